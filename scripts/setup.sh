@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# setup.sh: installs the Debian packages the build needs (only those missing) and builds the
+# release configuration, which also generates the game's content. Sourced by ./run and ./test.
+set -euo pipefail
+
+KEST_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KEST_JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# ensure_packages PKG...: installs whichever of the packages are not installed yet.
+ensure_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "error: these Debian packages are missing and neither root nor sudo is available:" >&2
+      echo "  ${missing[*]}" >&2
+      echo "Install them (apt-get install ${missing[*]}) and run again." >&2
+      exit 1
+    fi
+  fi
+  if ! { "${sudo[@]}" apt-get update -qq && \
+         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; }; then
+    echo "error: could not install: ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev)
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb openbox wmctrl xdotool x11-utils
+               clang libclang-rt-14-dev)
+
+# build_release [extra cmake options]: the release build with the generated content.
+build_release() {
+  cmake -S "$KEST_ROOT" -B "$KEST_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS"
+}

@@ -1,0 +1,140 @@
+// app.cpp: the frame loop with its pacing, start-up, the one exit path and its error report.
+#include "app/app.h"
+
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "play/play.h"
+#include "render/render.h"
+
+namespace app {
+
+std::string AppDir;
+std::string BaseCaption;
+uint32_t FrameStartTime = 0;
+bool StartUpDone = false;
+
+int32_t FrameBudget(int32_t frameCounter) { return frameCounter % 3 == 0 ? 16 : 17; }
+
+void YieldToSystem() {
+  platform::Yield();
+  if (platform::CloseRequested()) ErrorExit(0, "", "");
+}
+
+void WaitMs(int32_t ms) {
+  uint32_t start = platform::Clock();
+  if (ms <= 0) return;
+  uint32_t now;
+  do {
+    now = platform::Clock();
+    YieldToSystem();
+  } while (now - start < static_cast<uint32_t>(ms));
+}
+
+void RunFrame() {
+  YieldToSystem();
+  flow::FrameCounter = Add32(flow::FrameCounter, 1);
+  FrameStartTime = platform::Clock();
+  input::KeyMain();
+  flow::CountMain();
+  render::DrawMain();
+  int32_t budget = FrameBudget(flow::FrameCounter);
+  // Differences of clock readings are taken modulo 2^32, so the wrap costs nothing.
+  if (platform::Clock() - FrameStartTime >= static_cast<uint32_t>(budget)) return;
+  WaitMs(budget - static_cast<int32_t>(platform::Clock() - FrameStartTime));
+}
+
+void Main() {
+  Trap("Main", [] {
+    StartUp();
+    for (;;) RunFrame();
+  });
+}
+
+void StartUp() {
+  Trap("StartUp", [] {
+    platform::Init();
+    // A second copy in the same folder ends here, having created, opened and saved nothing.
+    if (!platform::AcquireInstanceLock(platform::ProgramDir())) platform::EndProcess(0);
+    AppDir = platform::ProgramDir();
+    if (AppDir.empty() || AppDir.back() != '/') AppDir += '/';
+    BaseCaption = "Kestrovan VANTREL";
+    platform::CreateWindow(BaseCaption);
+    LoadSettings();
+    platform::ShowWindow();
+    if (platform::IsWindowActive()) platform::AcquireKeyboard();
+    input::JoystickCount = platform::OpenFirstJoystick();
+    if (input::JoystickCount != 0 && platform::IsWindowActive()) platform::AcquireJoystick();
+    platform::SetClientSize(render::kScreenWidth, render::kScreenHeight);
+    input::TitleCursorTargetY = 121;
+    input::TitleCursorY = 121.0f;
+    render::CreateBackBuffer();
+    render::LoadSheets(AppDir);
+    platform::OpenAudio();
+    chart::FillSongList();
+    StartUpDone = true;
+  });
+}
+
+std::string ErrorReportLine(const std::string& date, const std::string& time, int32_t number,
+                            const std::string& description, const std::string& procedure) {
+  // Date and time each run to the start of the next 14-column print zone.
+  auto padToZone = [](std::string& line) { line.append(14 - line.size() % 14, ' '); };
+  std::string line = date;
+  padToZone(line);
+  line += time;
+  padToZone(line);
+  line += "ErrorNo." + std::to_string(number) + " " + description + " @" + procedure;
+  return line;
+}
+
+void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
+  // Every step ignores its own failure: nothing may keep the program from ending.
+  auto step = [](auto&& body) {
+    try {
+      body();
+    } catch (const RuntimeError&) {
+    } catch (const std::exception&) {
+    }
+  };
+  step([] { platform::CloseJoystick(); });
+  step([] { chart::EmptySoundBank(); });
+  step([] { platform::CloseAudio(); });
+  step([] { render::ReleaseSurfaces(); });
+  step([] { platform::DestroyWindow(); });
+  // Nothing is saved that was not read: before LoadSettings completed both files stay as they are.
+  if (SettingsLoaded) step([] { SaveSettings(); });
+  if (number != 0 && !description.empty() && !procedure.empty()) {
+    step([&] {
+      std::string date, time;
+      platform::DateTimeTexts(date, time);
+      platform::AppendFile(AppDir + "error.txt",
+                           ErrorReportLine(date, time, number, description, procedure) + "\r\n");
+    });
+    step([&] {
+      platform::MessageBox("MIRKOVANE", procedure +
+                                            "でエラーが発生したので強制終了しました。\r"
+                                            "エラーの詳細はerror.txtを参照してください。");
+    });
+  }
+  platform::EndProcess(number != 0 ? 1 : 0);
+}
+
+void ResetAllState() {
+  AppDir.clear();
+  BaseCaption.clear();
+  FrameStartTime = 0;
+  StartUpDone = false;
+  SettingsLoaded = false;
+  ScoreFileUsable = true;
+  for (int i = 0; i < 6; ++i) KeyConfig[i] = 0;
+  for (auto& r : ScoreTable) r = ScoreRecord{};
+  flow::ResetState();
+  chart::ResetState();
+  play::ResetState();
+  input::ResetState();
+  render::ResetState();
+}
+
+}  // namespace app

@@ -1,0 +1,281 @@
+// settings.cpp: the settings file "kest.ini" (profile format) and the score file "score.ini"
+// (32 binary records), both replaced crash-safely when written.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "platform/platform.h"
+
+namespace app {
+
+int32_t KeyConfig[6] = {};
+ScoreRecord ScoreTable[kScoreRecords] = {};
+bool SettingsLoaded = false;
+bool ScoreFileUsable = true;
+
+namespace {
+
+// Whether this load already wrote the defaults once (the retry is bounded to one).
+bool gDefaultsWritten = false;
+
+std::string IniPath() { return AppDir + "kest.ini"; }
+std::string ScorePath() { return AppDir + "score.ini"; }
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> lines;
+  ok = platform::ReadFile(path, bytes);
+  if (!ok) return lines;
+  std::string current;
+  for (uint8_t c : bytes) {
+    if (c == '\n') {
+      if (!current.empty() && current.back() == '\r') current.pop_back();
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(c);
+    }
+  }
+  if (!current.empty()) {
+    if (current.back() == '\r') current.pop_back();
+    lines.push_back(current);
+  }
+  return lines;
+}
+
+// "[name]" -> name, or false when the line is no section header.
+bool SectionName(const std::string& line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  name = Trim(t.substr(1, close - 1));
+  return true;
+}
+
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+// A binding as a number: decimal text, fractions rounded half to even; error 5 otherwise.
+int32_t BindingValue(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.empty()) Raise(kInvalidArgument, "Binding is not a number");
+  char* end = nullptr;
+  double value = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' || !std::isfinite(value))
+    Raise(kInvalidArgument, "Binding is not a number: " + t);
+  return ToInt32(value);
+}
+
+void ReadScoreFile() {
+  for (auto& r : ScoreTable) r = ScoreRecord{};
+  std::string path = ScorePath();
+  if (!platform::FileExists(path)) {
+    // A missing score file is created empty, as a fresh start.
+    if (!platform::WriteFileAtomic(path, {})) Raise(kFileNotFound, "Cannot create " + path);
+    ScoreFileUsable = true;
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadFile(path, bytes)) {
+    // Never overwrite a score file this run could not read.
+    ScoreFileUsable = false;
+    Raise(kFileNotFound, "Cannot read " + path);
+  }
+  ScoreFileUsable = true;
+  ParseScoreTable(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+std::string ReadIni(const std::string& section, const std::string& key,
+                    const std::string& defaultValue) {
+  bool ok;
+  std::vector<std::string> lines = ReadLines(IniPath(), ok);
+  std::string result = defaultValue;
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    std::string name, k, v;
+    if (SectionName(line, name)) {
+      inSection = SameName(name, section);
+    } else if (inSection && KeyValue(line, k, v) && SameName(k, key)) {
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      result = v;
+      break;
+    }
+  }
+  // At most 127 characters come back, and nothing from the first NUL on.
+  if (result.size() > 127) result.resize(127);
+  size_t nul = result.find('\0');
+  if (nul != std::string::npos) result.resize(nul);
+  return result;
+}
+
+bool WriteIni(const std::string& section, const std::string& key, const std::string& value) {
+  bool ok;
+  std::vector<std::string> lines = ReadLines(IniPath(), ok);
+  if (!ok && platform::FileExists(IniPath())) return false;  // never replace what we cannot read
+  std::string entry = key + "=" + value;
+  int sectionLine = -1;
+  int insertAt = -1;
+  bool done = false;
+  for (size_t i = 0; i < lines.size() && !done; ++i) {
+    std::string name, k, v;
+    if (SectionName(lines[i], name)) {
+      if (sectionLine >= 0) break;
+      if (SameName(name, section)) {
+        sectionLine = static_cast<int>(i);
+        insertAt = static_cast<int>(i) + 1;
+      }
+    } else if (sectionLine >= 0) {
+      if (KeyValue(lines[i], k, v) && SameName(k, key)) {
+        lines[i] = entry;
+        done = true;
+      } else if (!Trim(lines[i]).empty()) {
+        insertAt = static_cast<int>(i) + 1;
+      }
+    }
+  }
+  if (!done) {
+    if (sectionLine < 0) {
+      lines.push_back("[" + section + "]");
+      lines.push_back(entry);
+    } else {
+      lines.insert(lines.begin() + insertAt, entry);
+    }
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return platform::WriteFileAtomic(IniPath(), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void ParseScoreTable(const uint8_t* data, size_t size) {
+  uint8_t raw[kScoreFileBytes] = {};
+  std::memcpy(raw, data, std::min<size_t>(size, kScoreFileBytes));
+  for (int n = 0; n < kScoreRecords; ++n) {
+    const uint8_t* r = raw + n * kScoreRecordBytes;
+    auto i32 = [&](int at) {
+      return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) |
+                                  (static_cast<uint32_t>(r[at + 3]) << 24));
+    };
+    ScoreRecord& rec = ScoreTable[n];
+    rec.BestScore = i32(0);
+    rec.BestGreat = i32(4);
+    rec.BestGood = i32(8);
+    rec.BestBad = i32(12);
+    rec.BestPoor = i32(16);
+    std::memcpy(rec.Spare, r + 20, 4);
+    std::memcpy(rec.SpareText, r + 24, 4);
+    rec.ClearLamp = static_cast<int16_t>(r[28] | (r[29] << 8));
+  }
+}
+
+std::string ScoreTableBytes() {
+  std::string out;
+  out.reserve(kScoreFileBytes);
+  auto put32 = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+  };
+  for (const ScoreRecord& rec : ScoreTable) {
+    put32(rec.BestScore);
+    put32(rec.BestGreat);
+    put32(rec.BestGood);
+    put32(rec.BestBad);
+    put32(rec.BestPoor);
+    out.append(reinterpret_cast<const char*>(rec.Spare), 4);
+    out.append(reinterpret_cast<const char*>(rec.SpareText), 4);
+    out += static_cast<char>(rec.ClearLamp & 0xFF);
+    out += static_cast<char>((rec.ClearLamp >> 8) & 0xFF);
+  }
+  return out;
+}
+
+void LoadSettings() {
+  try {
+    if (ReadIni("Main", "Key", "") != "KESTROVAN") {
+      WriteDefaultSettings();
+      return;
+    }
+    int32_t bindings[6];
+    for (int i = 0; i < 6; ++i) {
+      bindings[i] = BindingValue(
+          ReadIni("KeyConfig", std::to_string(i), std::to_string(kDefaultKeyConfig[i])));
+      // A binding outside its array counts as unreadable: all six go back to the defaults.
+      int32_t limit = i < 4 ? 255 : 31;
+      if (bindings[i] < 0 || bindings[i] > limit)
+        Raise(kInvalidArgument, "Binding " + std::to_string(i) + " out of range");
+    }
+    std::copy(bindings, bindings + 6, KeyConfig);
+    ReadScoreFile();
+    SettingsLoaded = true;
+  } catch (const RuntimeError&) {
+    WriteDefaultSettings();
+  }
+}
+
+void WriteDefaultSettings() {
+  if (gDefaultsWritten) {
+    // The defaults were written once and loading still fails (a folder we cannot write, a
+    // score file we cannot read): run with the default bindings, keep whatever scores could be
+    // read, and let the save at exit try again.
+    std::copy(kDefaultKeyConfig, kDefaultKeyConfig + 6, KeyConfig);
+    try {
+      ReadScoreFile();
+    } catch (const RuntimeError&) {
+      for (auto& r : ScoreTable) r = ScoreRecord{};
+    }
+    SettingsLoaded = true;
+    gDefaultsWritten = false;
+    return;
+  }
+  gDefaultsWritten = true;
+  WriteIni("Main", "Key", "KESTROVAN");
+  for (int i = 0; i < 6; ++i)
+    WriteIni("KeyConfig", std::to_string(i), std::to_string(kDefaultKeyConfig[i]));
+  LoadSettings();
+  gDefaultsWritten = false;
+}
+
+bool SaveScoreTable() {
+  if (!ScoreFileUsable) return false;
+  std::string path = ScorePath();
+  std::string table = ScoreTableBytes();
+  std::vector<uint8_t> bytes(table.begin(), table.end());
+  std::vector<uint8_t> old;
+  if (platform::FileExists(path)) {
+    if (!platform::ReadFile(path, old)) return false;
+    // A longer file keeps the bytes beyond the table.
+    if (old.size() > bytes.size()) bytes.insert(bytes.end(), old.begin() + kScoreFileBytes, old.end());
+  }
+  return platform::WriteFileAtomic(path, bytes);
+}
+
+void SaveSettings() {
+  WriteIni("Main", "Key", "\"KESTROVAN\"");
+  for (int i = 0; i < 6; ++i) WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
+  SaveScoreTable();
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+// files.cpp: file operations of both backends: whole-file reads, crash-safe replacement by
+// temporary file and rename, appends, and the failure injection tests use.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+FileFaults& Faults() {
+  static FileFaults faults;
+  return faults;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (Faults().failRead) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  struct stat st;
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+namespace {
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (Faults().failOpenForWrite) return false;
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && Faults().failRename) ok = false;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool AppendFile(const std::string& path, const std::string& text) {
+  if (Faults().failOpenForWrite) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return (::close(fd) == 0) && ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+// headless.cpp: the recording backend for tests and tools. Nothing reaches a screen, a speaker
+// or a real clock; everything is recorded for the caller to read back.
+#include "platform/headless/headless.h"
+
+#include <cstring>
+#include <map>
+
+#include "app/errors.h"
+#include "platform/common/formats.h"
+
+namespace headless {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void Reset() {
+  std::string dir = S().programDir;
+  S() = State();
+  S().programDir = dir;
+}
+
+bool WriteFrameBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width,
+                   int height) {
+  platform::Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels = pixels;
+  if (image.pixels.size() != static_cast<size_t>(width) * height) return false;
+  return platform::WriteFileAtomic(path, formats::EncodeBmp(image));
+}
+
+}  // namespace headless
+
+using headless::S;
+
+namespace platform {
+
+void Init() {}
+
+uint32_t Clock() { return S().clock; }
+
+void Yield() {
+  S().clock += S().yieldStepMs;
+  if (S().closeAtYield) S().closeRequested = true;
+  if (S().closeAfterYields >= 0) {
+    if (S().closeAfterYields == 0) S().closeRequested = true;
+    --S().closeAfterYields;
+  }
+}
+
+bool CloseRequested() { return S().closeRequested; }
+
+void EndProcess(int status) { throw headless::ProcessEnded{status}; }
+
+bool AcquireInstanceLock(const std::string&) { return !S().instanceLockTaken; }
+std::string ProgramDir() { return S().programDir; }
+
+void MessageBox(const std::string& title, const std::string& text) {
+  S().messageBoxes.push_back(title + "|" + text);
+}
+
+void CreateWindow(const std::string& caption) {
+  if (S().failCreateWindow) app::Raise(app::kInvalidArgument, "No display for the window");
+  S().windowCreated = true;
+  S().caption = caption;
+  S().clientWidth = 120;
+  S().clientHeight = 160;
+}
+void SetCaption(const std::string& caption) { S().caption = caption; }
+void ShowWindow() { S().windowShown = true; }
+bool IsWindowActive() { return S().windowActive; }
+void SetClientSize(int width, int height) {
+  S().clientWidth = width;
+  S().clientHeight = height;
+}
+void GetClientSize(int& width, int& height) {
+  width = S().clientWidth;
+  height = S().clientHeight;
+}
+void Present(const uint32_t* pixels, int width, int height) {
+  S().lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
+  ++S().presentCount;
+  if (S().keepFrames) S().frames.push_back(S().lastFrame);
+}
+void DestroyWindow() { S().windowCreated = false; }
+
+Image LoadBitmap(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  Image image;
+  if (!formats::DecodeBmp(bytes, image))
+    app::Raise(app::kInvalidArgument, "Not a readable bitmap: " + path);
+  return image;
+}
+
+void AcquireKeyboard() { ++S().keyboardAcquires; }
+void AcquireJoystick() { ++S().joystickAcquires; }
+void ReadKeyboard(uint8_t state[256]) {
+  ++S().keyboardReads;
+  std::memcpy(state, S().keys, 256);
+}
+int OpenFirstJoystick() { return S().joystickAttached ? 1 : 0; }
+void ReadJoystick(JoystickState& state) { state = S().joystick; }
+void CloseJoystick() {}
+
+void OpenAudio() {
+  if (S().failOpenAudio) app::Raise(app::kInvalidArgument, "No sound device");
+  S().audioOpen = true;
+}
+void CloseAudio() { S().audioOpen = false; }
+
+namespace {
+struct HeadlessSound {
+  std::string path;
+  formats::Pcm pcm;
+};
+}  // namespace
+
+SoundHandle LoadSound(const std::string& path) {
+  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  auto* sound = new HeadlessSound{path, {}};
+  if (!formats::DecodeWav(bytes, sound->pcm)) {
+    delete sound;
+    app::Raise(app::kInvalidArgument, "Not a playable WAV file: " + path);
+  }
+  ++S().liveSounds;
+  return sound;
+}
+void FreeSound(SoundHandle sound) {
+  if (!sound) return;
+  --S().liveSounds;
+  delete static_cast<HeadlessSound*>(sound);
+}
+void PlaySound(int channel, SoundHandle sound) {
+  S().sounds.push_back({channel, S().clock, static_cast<HeadlessSound*>(sound)->path});
+}
+void StopChannel(int) {}
+
+}  // namespace platform

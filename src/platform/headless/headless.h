@@ -1,0 +1,68 @@
+// headless.h: what tests and tools can script and read back on the headless backend.
+// The backend records instead of stubbing: a virtual clock, scripted input, every started sound,
+// every presented frame, the message box, and the end of the process as an exception.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace headless {
+
+// Thrown by platform::EndProcess so a test can catch "the process ended" and inspect it.
+// Deliberately not derived from std::exception, so no error trap of the game catches it.
+struct ProcessEnded {
+  int status;
+};
+
+struct StartedSound {
+  int channel;
+  uint32_t clock;
+  std::string path;  // file the sound was decoded from
+};
+
+struct State {
+  uint32_t clock = 0;
+  uint32_t yieldStepMs = 1;  // how far one Yield moves the virtual clock
+  bool closeRequested = false;
+  bool closeAtYield = false;     // a close request arrives at the next Yield
+  int closeAfterYields = -1;     // a close request arrives after this many more yields
+  bool windowCreated = false;
+  bool windowShown = false;
+  bool windowActive = true;
+  bool failCreateWindow = false;
+  bool failOpenAudio = false;
+  bool audioOpen = false;
+  std::string caption;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  uint8_t keys[256] = {};
+  bool joystickAttached = false;
+  platform::JoystickState joystick;
+  int keyboardAcquires = 0;
+  int joystickAcquires = 0;
+  int keyboardReads = 0;
+  std::vector<StartedSound> sounds;
+  std::vector<uint32_t> lastFrame;  // last presented 120 x 160 frame
+  int presentCount = 0;
+  bool keepFrames = false;
+  std::vector<std::vector<uint32_t>> frames;  // every presented frame, when keepFrames
+  std::vector<std::string> messageBoxes;      // "title|text"
+  std::string programDir = ".";
+  bool instanceLockTaken = false;  // simulate another running copy
+  int liveSounds = 0;              // decoded sounds not yet freed
+};
+
+// The backend's whole state; tests set and read it directly.
+State& S();
+
+// Back to process-start state (clock 0, no keys, nothing recorded, window active).
+void Reset();
+
+// Writes a 120 x 160 ARGB frame as a 24-bit BMP file. False on failure.
+bool WriteFrameBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width = 120,
+                   int height = 160);
+
+}  // namespace headless

@@ -1,0 +1,67 @@
+// render.h: surfaces and sprite copies, the bitmap-font text helpers, DrawMain and the screen
+// routines that compose every frame into the 120 x 160 BackBuffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace render {
+
+constexpr int kScreenWidth = 120;
+constexpr int kScreenHeight = 160;
+
+// Rectangle: left, top, right, bottom; right and bottom exclusive.
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+
+// Our own 32-bit pixel surface (0xAARRGGBB).
+struct Surface {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+extern Surface BackBuffer;
+extern Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;
+extern float ScrollPos;  // banner strip position of the select screen and the viewer
+
+// Creates BackBuffer (120 x 160).
+void CreateBackBuffer();
+// Loads the four sheets from dir + "image/..."; raises a run-time error when one is missing.
+void LoadSheets(const std::string& appDir);
+// Releases all surfaces.
+void ReleaseSurfaces();
+
+Rect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Fills a whole surface with one colour.
+void FillSurface(Surface& surface, uint32_t colour);
+
+// Copies src rectangle of sheet to (x, y) of BackBuffer, keyed (black transparent) or opaque.
+// Draws nothing when the destination is not wholly inside BackBuffer, the source is empty,
+// or the source rectangle is not wholly inside the sheet.
+void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool keyed);
+
+// Draws text in the big (8 x 9) or small (5 x 7) font, 8 pixels per character.
+void DrawString(const std::string& text, int16_t x, int16_t y);
+void DrawSmallString(const std::string& text, int16_t x, int16_t y);
+
+// Composes the frame of the current scene into BackBuffer, then presents it.
+void DrawMain();
+// Composes without presenting (benchmarks, tools).
+void ComposeFrame();
+
+void DrawTitle();
+void DrawSelect();
+void DrawPlay();
+void DrawHiScore();
+void DrawChange();
+
+void ResetState();
+
+}  // namespace render

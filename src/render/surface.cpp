@@ -1,0 +1,90 @@
+// surface.cpp: our own pixel surfaces, the sheet loading, sprite copies and the font text.
+#include "app/errors.h"
+#include "platform/platform.h"
+#include "render/render.h"
+
+namespace render {
+
+Surface BackBuffer;
+Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;
+
+void CreateBackBuffer() {
+  BackBuffer.width = kScreenWidth;
+  BackBuffer.height = kScreenHeight;
+  BackBuffer.pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, kWhite);
+}
+
+namespace {
+Surface FromImage(platform::Image&& image) {
+  Surface s;
+  s.width = image.width;
+  s.height = image.height;
+  s.pixels = std::move(image.pixels);
+  return s;
+}
+}  // namespace
+
+void LoadSheets(const std::string& appDir) {
+  TitleSurface = FromImage(platform::LoadBitmap(appDir + "image/title.bmp"));
+  FontSurface = FromImage(platform::LoadBitmap(appDir + "image/font.bmp"));
+  SelectSurface = FromImage(platform::LoadBitmap(appDir + "image/select.bmp"));
+  SkinSurface = FromImage(platform::LoadBitmap(appDir + "image/skin.bmp"));
+}
+
+void ReleaseSurfaces() {
+  SkinSurface = Surface{};
+  SelectSurface = Surface{};
+  FontSurface = Surface{};
+  TitleSurface = Surface{};
+  BackBuffer = Surface{};
+}
+
+Rect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return Rect{left, top, right, bottom};
+}
+
+void FillSurface(Surface& surface, uint32_t colour) {
+  std::fill(surface.pixels.begin(), surface.pixels.end(), colour);
+}
+
+void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool keyed) {
+  int64_t w = static_cast<int64_t>(src.right) - src.left;
+  int64_t h = static_cast<int64_t>(src.bottom) - src.top;
+  if (w <= 0 || h <= 0) return;
+  // A copy that crosses the edge draws nothing: the screens clip by hand where they need to.
+  if (x < 0 || y < 0 || x + w > BackBuffer.width || y + h > BackBuffer.height) return;
+  // A source outside the sheet (a replaced, smaller picture) also draws nothing.
+  if (src.left < 0 || src.top < 0 || src.right > sheet.width || src.bottom > sheet.height) return;
+  for (int64_t row = 0; row < h; ++row) {
+    const uint32_t* from = &sheet.pixels[static_cast<size_t>(src.top + row) * sheet.width + src.left];
+    uint32_t* to = &BackBuffer.pixels[static_cast<size_t>(y + row) * BackBuffer.width + x];
+    if (keyed) {
+      for (int64_t col = 0; col < w; ++col)
+        if ((from[col] & 0x00FFFFFFu) != 0) to[col] = from[col];
+    } else {
+      std::copy(from, from + w, to);
+    }
+  }
+}
+
+void DrawString(const std::string& text, int16_t x, int16_t y) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    int32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c > 127) continue;  // no cell in the font sheet
+    int32_t r = c / 32, k = c % 32;
+    BltFast(x + 8 * static_cast<int32_t>(i), y, FontSurface,
+            MakeRect(9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r), true);
+  }
+}
+
+void DrawSmallString(const std::string& text, int16_t x, int16_t y) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    int32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c > 127) continue;
+    int32_t r = c / 32, k = c % 32;
+    BltFast(x + 8 * static_cast<int32_t>(i), y, FontSurface,
+            MakeRect(6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30), true);
+  }
+}
+
+}  // namespace render

@@ -1,0 +1,48 @@
+// fixture.h: shared test helpers: a fresh temporary program folder, process-start state in
+// every room, and catching the end of the process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/headless/headless.h"
+
+namespace testing_support {
+
+// A fresh empty folder under /tmp, removed when the object goes away.
+struct TempDir {
+  std::string path;  // without trailing slash
+  TempDir();
+  ~TempDir();
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+// Writes bytes (or text) to a file; returns false on failure.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteText(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
+
+// The build folder with the generated content (image/, sound/).
+std::string BuildDir();
+
+// Runs body and returns the exit status if it ended the process, or -1 if it returned.
+int RunUntilExit(const std::function<void()>& body);
+
+// Base fixture: process-start state in every room and in the headless backend, AppDir set to
+// a fresh temporary folder.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TempDir dir;
+};
+
+// Links the built content (image/ and sound/) into a folder.
+void LinkContent(const std::string& folder);
+
+}  // namespace testing_support
