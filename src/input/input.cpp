@@ -29,7 +29,6 @@ void SetZoom(int16_t) {}
 void KeyTitle() {}
 void KeySelect() {}
 void KeyHiScore() {}
-int32_t MapJoystickAxis(int32_t) { return 0; }
 
 void ResetState() {
   std::memset(KeyState, 0, sizeof KeyState);

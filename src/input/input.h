@@ -56,9 +56,6 @@ void KeyTitle();
 void KeySelect();
 void KeyHiScore();
 
-// Maps a raw joystick axis (-32768..32767) to -1000..1000 with a 1 % dead zone.
-int32_t MapJoystickAxis(int32_t raw);
-
 void ResetState();
 
 }  // namespace input
