@@ -14,6 +14,7 @@ std::string AppDir;
 std::string BaseCaption;
 uint32_t FrameStartTime = 0;
 bool StartUpDone = false;
+ExitRecord LastExit;
 
 int32_t FrameBudget(int32_t frameCounter) { return frameCounter % 3 == 0 ? 16 : 17; }
 
@@ -90,6 +91,7 @@ std::string ErrorReportLine(const std::string& date, const std::string& time, in
 }
 
 void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
+  LastExit = ExitRecord{number, description, procedure};
   // Every step ignores its own failure: nothing may keep the program from ending.
   auto step = [](auto&& body) {
     try {
@@ -126,6 +128,7 @@ void ResetAllState() {
   BaseCaption.clear();
   FrameStartTime = 0;
   StartUpDone = false;
+  LastExit = ExitRecord{};
   SettingsLoaded = false;
   ScoreFileUsable = true;
   for (int i = 0; i < 6; ++i) KeyConfig[i] = 0;

@@ -37,6 +37,14 @@ extern bool SettingsLoaded;    // LoadSettings completed: the exit may save the 
 extern bool ScoreFileUsable;   // false when "score.ini" exists but could not be read
 extern bool StartUpDone;
 
+// What the last ErrorExit was given (read by tools and tests after the process "ended").
+struct ExitRecord {
+  int32_t number = 0;
+  std::string description;
+  std::string procedure;
+};
+extern ExitRecord LastExit;
+
 // Entry procedure: StartUp, then one frame after another until ErrorExit ends the process.
 void Main();
 
