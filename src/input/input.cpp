@@ -1,10 +1,15 @@
-// input.cpp: KeyMain, the window zoom and the menu handlers.
+// input.cpp: KeyMain, the window zoom and the menu handlers of the title, song-select and
+// high-score screens.
 #include "input/input.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
 #include "platform/platform.h"
+#include "play/play.h"
 
 namespace input {
 
@@ -24,11 +29,247 @@ int32_t TitleCursorTargetY = 0;
 float TitleCursorY = 0.0f;
 int32_t ScrollTarget = 0;
 
-void KeyMain() {}
-void SetZoom(int16_t) {}
-void KeyTitle() {}
-void KeySelect() {}
-void KeyHiScore() {}
+namespace {
+
+// One zoom step: the picture size in pixels and the caption suffix.
+struct ZoomStep {
+  int width;
+  int height;
+  const char* suffix;
+};
+constexpr ZoomStep kZoomSteps[5] = {
+    {120, 160, ""},        {180, 240, " (x1.5)"}, {240, 320, " (x2.0)"},
+    {360, 480, " (x3.0)"}, {480, 640, " (x4.0)"},
+};
+
+// Title items 0..2 and the y of the cursor bar on each.
+constexpr int32_t kTitleLastItem = 2;
+constexpr int32_t kTitleItemY[3] = {121, 134, 147};
+constexpr int32_t kTitleExitItem = 2;
+
+// Pixels the banner strip scrolls per catalogue row.
+constexpr int32_t kRowScroll = 120;
+
+// Frames between two moves of a held direction: a move happens once more than this many frames
+// passed since the last one.
+constexpr int32_t kRepeatFrames = 30;
+// A fresh press marks the last move this far back, which is always overdue: it moves at once.
+constexpr int32_t kFreshPressAge = 61;
+
+// Direction states.
+constexpr int16_t kReleased = 0;
+constexpr int16_t kHeld = 1;
+constexpr int16_t kNewlyPressed = 2;
+
+bool KeyDown(int code) { return KeyState[code] != 0; }
+
+bool UpDown() { return KeyDown(kKeyUp) || KeyDown(kKeyLeft) || JoyState.lX < 0 || JoyState.lY < 0; }
+
+bool DownDown() {
+  return KeyDown(kKeyDown) || KeyDown(kKeyRight) || JoyState.lX > 0 || JoyState.lY > 0;
+}
+
+bool ConfirmDown() {
+  return KeyDown(kKeySpace) || KeyDown(kKeyReturn) || JoyState.rgbButtons[0] != 0 ||
+         JoyState.rgbButtons[1] != 0 || JoyState.rgbButtons[2] != 0;
+}
+
+// Updates one direction's state from its input; a fresh press makes the next move due at once.
+void TrackDirection(bool down, int16_t& state) {
+  if (!down) {
+    state = kReleased;
+  } else if (state == kReleased) {
+    state = kNewlyPressed;
+    RepeatMark = app::Sub32(flow::FrameCounter, kFreshPressAge);
+  }
+}
+
+// The cursor movement shared by the three menus: moves MenuCursor one step within 0..last with
+// auto-repeat. Returns true when a move happened (also when the clamp kept the cursor in place),
+// so the caller updates its position variable.
+bool MoveCursor(int32_t last) {
+  // A press stays "new" while the other direction is held, so the newer press keeps winning.
+  if (UpState == kNewlyPressed && DownState == kReleased) UpState = kHeld;
+  if (DownState == kNewlyPressed && UpState == kReleased) DownState = kHeld;
+  TrackDirection(UpDown(), UpState);
+  TrackDirection(DownDown(), DownState);
+
+  int32_t step = 0;
+  if (UpState > DownState) step = -1;
+  if (DownState > UpState) step = 1;
+  if (step == 0 || app::Sub32(flow::FrameCounter, RepeatMark) <= kRepeatFrames) return false;
+
+  MenuCursor = app::Add32(MenuCursor, step);
+  if (MenuCursor > last) MenuCursor = last;
+  if (MenuCursor < 0) MenuCursor = 0;
+  RepeatMark = flow::FrameCounter;
+  return true;
+}
+
+// The last catalogue row index.
+int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
+
+// The catalogue row under the cursor; error 9 when the cursor is outside the catalogue.
+const chart::SongInfo& RowAtCursor() {
+  return chart::SongList[app::CheckIndex(MenuCursor, 0, LastRow())];
+}
+
+// Right Shift chooses the alternative chart while held, on rows that have one.
+void TrackAlternative() {
+  if (KeyDown(kKeyRightShift)) {
+    AltSelected = RowAtCursor().HasAlt == 1 ? -1 : 0;
+  } else {
+    AltSelected = 0;
+  }
+}
+
+// Escape on a fresh press leaves for scene; holding it acts once.
+void EscapeBack(int32_t scene) {
+  if (KeyDown(kKeyEscape)) {
+    if (EscapeHeld == 0) {
+      EscapeHeld = -1;
+      flow::SceneState = scene;
+      flow::FrameCounter = 1;
+    }
+  } else {
+    EscapeHeld = 0;
+  }
+}
+
+// Starts the transition that leaves the current scene.
+void StartTransition(int32_t scene) {
+  flow::SceneState = scene;
+  flow::FrameCounter = 1;
+}
+
+}  // namespace
+
+void KeyMain() {
+  app::Trap("KeyMain", [] {
+    if (platform::IsWindowActive()) {
+      // Devices stop delivering while the window is in the background; take them back first.
+      if (FocusLost == 1) {
+        FocusLost = 0;
+        platform::AcquireKeyboard();
+        if (JoystickCount != 0) platform::AcquireJoystick();
+      }
+      platform::ReadKeyboard(KeyState);
+      if (JoystickCount != 0) {
+        platform::JoystickState stick;
+        platform::ReadJoystick(stick);
+        JoyState.lX = stick.x;
+        JoyState.lY = stick.y;
+        std::memcpy(JoyState.rgbButtons, stick.buttons, sizeof JoyState.rgbButtons);
+      }
+    } else {
+      // Nothing is read: KeyState and JoyState keep what the last active frame saw.
+      FocusLost = 1;
+    }
+
+    if (KeyDown(kKeyQ)) {
+      if (ZoomOutHeld == 0) {
+        SetZoom(app::Sub16(ZoomLevel, 1));
+        ZoomOutHeld = -1;
+      }
+    } else {
+      ZoomOutHeld = 0;
+    }
+    if (KeyDown(kKeyW)) {
+      if (ZoomInHeld == 0) {
+        SetZoom(app::Add16(ZoomLevel, 1));
+        ZoomInHeld = -1;
+      }
+    } else {
+      ZoomInHeld = 0;
+    }
+
+    switch (flow::SceneState) {
+      case flow::Title: KeyTitle(); break;
+      case flow::Select: KeySelect(); break;
+      case flow::HiScore: KeyHiScore(); break;
+      case flow::Play: play::KeyPlay(); break;
+      default: break;  // transitions take no input
+    }
+  });
+}
+
+void SetZoom(int16_t step) {
+  if (step < 0) {
+    ZoomLevel = 0;
+    return;
+  }
+  if (step > 4) {
+    ZoomLevel = 4;
+    return;
+  }
+  const ZoomStep& zoom = kZoomSteps[step];
+  platform::SetClientSize(zoom.width, zoom.height);
+  ZoomLevel = step;
+  platform::SetCaption(app::BaseCaption + zoom.suffix);
+}
+
+void KeyTitle() {
+  app::Trap("KeyTitle", [] {
+    if (MoveCursor(kTitleLastItem)) TitleCursorTargetY = kTitleItemY[MenuCursor];
+
+    // No press edge here: a confirm still held when the title starts taking input acts at once.
+    if (ConfirmDown()) {
+      if (MenuCursor == 0)
+        StartTransition(flow::TitleToSelect);
+      else if (MenuCursor == 1)
+        StartTransition(flow::TitleToHiScore);
+      else if (MenuCursor == kTitleExitItem)
+        app::ErrorExit(0, "", "");
+    }
+
+    // A first Escape jumps to the exit item, a second one on it leaves.
+    if (KeyDown(kKeyEscape)) {
+      if (EscapeHeld == 0) {
+        if (MenuCursor == kTitleExitItem) app::ErrorExit(0, "", "");
+        MenuCursor = kTitleExitItem;
+        TitleCursorTargetY = kTitleItemY[kTitleExitItem];
+        TitleCursorY = static_cast<float>(kTitleItemY[kTitleExitItem]);
+        EscapeHeld = -1;
+      }
+    } else {
+      EscapeHeld = 0;
+    }
+  });
+}
+
+void KeySelect() {
+  app::Trap("KeySelect", [] {
+    if (MoveCursor(LastRow())) ScrollTarget = app::Mul32(MenuCursor, kRowScroll);
+
+    if (ConfirmDown()) {
+      if (ConfirmHeld == 0) {
+        const chart::SongInfo& row = RowAtCursor();
+        // AltSelected still describes the previous frame's row. When the cursor moved in this
+        // frame onto a row without an alternative, adding it would pick a chart id that has no
+        // chart, so the alternative only counts on rows that have one.
+        int16_t alt = row.HasAlt == 1 ? AltSelected : int16_t{0};
+        chart::SelectedChart = app::Sub16(row.ChartId, alt);
+        play::CurrentTick = 0;
+        StartTransition(flow::SelectToPlay);
+      }
+    } else {
+      ConfirmHeld = 0;
+    }
+
+    // Runs after the confirm: right Shift has to be down before the confirm goes down.
+    TrackAlternative();
+
+    EscapeBack(flow::BackTitle);
+  });
+}
+
+void KeyHiScore() {
+  app::Trap("KeyHiScore", [] {
+    if (MoveCursor(LastRow())) ScrollTarget = app::Mul32(MenuCursor, kRowScroll);
+    TrackAlternative();
+    EscapeBack(flow::BackTitleFromViewer);
+  });
+}
 
 void ResetState() {
   std::memset(KeyState, 0, sizeof KeyState);
