@@ -1,7 +1,13 @@
 // play.cpp: the play clock, the judgement of lane strikes and the end-of-play evaluation.
 #include "play/play.h"
 
+#include <cstdlib>
+
 #include "app/app.h"
+#include "app/errors.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "platform/platform.h"
 
 namespace play {
 
@@ -20,10 +26,312 @@ chart::ChartEvent LaneLastNote[4] = {};
 LaneFlashRecord LaneFlash[4] = {};
 int16_t LaneKeyHeld[4] = {};
 
-void CountPlay() {}
-void KeyPlay() {}
-void KeyJudge(int32_t) {}
-void HiScoreCheck() {}
+namespace {
+
+constexpr int32_t kTicksPerBeat = 48;
+// A note this far behind the clock can no longer be struck: it counts as missed.
+constexpr double kMissMs = 467.0;
+// Events this far behind the clock no longer need scanning.
+constexpr double kLookBackMs = 500.0;
+// The judgement stays on screen this long after it was last set or refreshed.
+constexpr uint32_t kJudgeShowMs = 1000;
+
+// Judgement windows in milliseconds for codes 1 (tight GREAT) to 5 (POOR), kept as written so
+// that their conversion to ticks rounds the same way at every tempo.
+constexpr double kWindowMs[6] = {
+    0.0, 8.33333333333333, 33.3333333333333, 333.333333333333, 466.666666666666, 1000};
+
+// Length of one tick in milliseconds at a tempo in beats per minute.
+double TickLength(int32_t bpm) {
+  return app::Divide(60000.0, static_cast<double>(bpm)) / kTicksPerBeat;
+}
+
+// |a - b| as a 32-bit value; error 6 when the difference does not fit.
+int32_t TickDistance(int32_t a, int32_t b) {
+  return app::ToInt32(static_cast<int64_t>(std::llabs(static_cast<int64_t>(app::Sub32(a, b)))));
+}
+
+// The chart event at an index; error 9 outside the list.
+chart::ChartEvent& EventAt(int64_t index) {
+  int64_t last = static_cast<int64_t>(chart::ChartEvents.size()) - 1;
+  return chart::ChartEvents[app::CheckIndex(index, 0, last)];
+}
+
+// Fires one event that falls on the current tick.
+void FireEvent(const chart::ChartEvent& e) {
+  switch (e.Kind) {
+    case chart::kBackground: chart::PlayBuffer(app::ToInt16(e.Value)); break;
+    case chart::kTempo:
+      chart::ChartBpm = app::ToInt16(e.Value);
+      // The ticks still to come in this step already run at the new tempo.
+      chart::MsPerTick = TickLength(e.Value);
+      break;
+    case chart::kStop: NextTickTime += static_cast<double>(e.Value) * chart::MsPerTick; break;
+    case chart::kLane1:
+    case chart::kLane2:
+    case chart::kLane3:
+      LaneLastNote[e.Kind - 10].Value = e.Value;
+      LaneLastNote[e.Kind - 10].Tick = e.Tick;
+      break;
+    default: break;
+  }
+}
+
+// One tick of the clock: misses, the events of the tick, and the scan window.
+void ProcessTick() {
+  const int64_t count = static_cast<int64_t>(chart::ChartEvents.size());
+  for (int64_t i = ScanStart; i < count; ++i) {
+    chart::ChartEvent& e = EventAt(i);
+    double behind = static_cast<double>(app::Sub32(CurrentTick, e.Tick));
+    if (behind >= kMissMs / chart::MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
+      LastJudge = 5;
+      LastJudgeTime = platform::Clock();
+      // A note already charged with an empty POOR shows the miss but is not counted again.
+      if (e.Pending > 0) {
+        PoorCount = app::Add32(PoorCount, 1);
+        Gauge -= 6.0;
+      }
+      e.Pending = 0;
+      Combo = 0;
+    }
+    if (e.Tick == CurrentTick) {
+      FireEvent(e);
+    } else if (e.Tick > CurrentTick) {
+      break;
+    }
+    // The scan keeps the last event that is at least 500 ms old, so nothing still judgeable
+    // or still to be counted as missed falls out of it.
+    if (behind >= kLookBackMs / chart::MsPerTick) ScanStart = static_cast<int32_t>(i);
+  }
+}
+
+// Moves the bar lines with the clock; a bar line that reaches y 138 is no longer drawn.
+void PositionBarLines() {
+  for (int32_t b = FirstBar; b <= chart::LastMeasure; ++b) {
+    chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
+    bar.ScreenY = app::Sub32(139, app::Div32(app::Sub32(bar.Tick, CurrentTick), 2));
+    if (bar.ScreenY > 137 && bar.Visible != 0) {
+      FirstBar = static_cast<int16_t>(b);
+      bar.Visible = 0;
+    }
+  }
+}
+
+// The state of one bound key or joystick button; error 9 for a binding outside the arrays.
+bool KeyDown(int32_t binding) { return input::KeyState[app::CheckIndex(binding, 0, 255)] != 0; }
+bool ButtonDown(int32_t binding) {
+  return input::JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
+}
+
+// Lane controls 0 and 1 are a key or a button of the narrow lanes; 2 and 3 strike the wide lane
+// with a key or the stick pushed down (2) or up (3), so alternating the stick strikes it twice.
+// Both inputs of a control are always looked up, so a bad binding fails whatever is held.
+bool LaneControlDown(int control) {
+  const int32_t* cfg = app::KeyConfig;
+  const int32_t lY = input::JoyState.lY;
+  switch (control) {
+    case 0: {
+      bool key = KeyDown(cfg[0]), button = ButtonDown(cfg[4]);
+      return key || button;
+    }
+    case 1: {
+      bool key = KeyDown(cfg[1]), button = ButtonDown(cfg[5]);
+      return key || button;
+    }
+    case 2: return KeyDown(cfg[2]) || lY > 0;
+    default: return KeyDown(cfg[3]) || lY < 0;
+  }
+}
+
+}  // namespace
+
+int32_t JudgeWindowTicks(int code, double msPerTick) {
+  int32_t c = app::CheckIndex(code, 1, 5);
+  return app::ToInt32(app::Divide(kWindowMs[c], msPerTick));
+}
+
+void CountPlay() {
+  app::Trap("CountPlay", [] {
+    chart::MsPerTick = TickLength(chart::ChartBpm);
+    const uint32_t now = platform::Clock();
+    if (static_cast<uint32_t>(now - LastJudgeTime) >= kJudgeShowMs) LastJudge = 0;
+
+    // Clock differences are taken modulo 2^32, so the wrap of the millisecond clock is harmless.
+    const double elapsed = static_cast<double>(static_cast<uint32_t>(now - PlayStartTime));
+    while (elapsed >= NextTickTime) {
+      ProcessTick();
+      NextTickTime += chart::MsPerTick;
+      CurrentTick = app::Add32(CurrentTick, 1);
+    }
+
+    PositionBarLines();
+
+    const chart::MeasureSpan& last =
+        chart::MeasureSpans[app::CheckIndex(chart::LastMeasure, 0, chart::kMaxMeasures - 1)];
+    if (CurrentTick >= app::Add32(last.Start, last.Length)) {
+      HiScoreCheck();
+      flow::SceneState = flow::PlayToSelect;
+      flow::FrameCounter = 1;
+    }
+
+    if (Gauge > 100.0) Gauge = 100.0;
+    if (Gauge < 0.0) Gauge = 0.0;
+  });
+}
+
+void KeyPlay() {
+  // No error trap: a binding outside the arrays is reported under the caller's name.
+  static constexpr int32_t kControlLane[4] = {chart::kLane1, chart::kLane2, chart::kLane3,
+                                              chart::kLane3};
+  for (int c = 0; c < 4; ++c) {
+    const bool down = LaneControlDown(c);
+    if (down) {
+      if (LaneKeyHeld[c] == 0) {
+        KeyJudge(kControlLane[c]);
+        LaneKeyHeld[c] = -1;
+      }
+    } else {
+      LaneKeyHeld[c] = 0;
+    }
+  }
+
+  if (input::KeyState[input::kKeyEscape] != 0) {
+    if (input::EscapeHeld == 0) {
+      input::EscapeHeld = -1;
+      // Abandoned: back to song select without evaluating the play.
+      flow::SceneState = flow::PlayToSelect;
+      flow::FrameCounter = 1;
+    }
+  } else {
+    input::EscapeHeld = 0;
+  }
+}
+
+void KeyJudge(int32_t lane) {
+  app::Trap("KeyJudge", [lane] {
+    const int32_t slot = app::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
+
+    // The last pending note of the lane at or before the clock, and the first one after it;
+    // both stay at index 0 when there is none.
+    int64_t previous = 0, next = 0;
+    const int64_t count = static_cast<int64_t>(chart::ChartEvents.size());
+    for (int64_t i = 0; i < count; ++i) {
+      const chart::ChartEvent& e = chart::ChartEvents[static_cast<size_t>(i)];
+      if (e.Kind != lane || e.Pending == 0) continue;
+      if (e.Tick <= CurrentTick) {
+        previous = i;
+      } else {
+        next = i;
+        break;
+      }
+    }
+    const chart::ChartEvent& prevNote = EventAt(previous);
+    const chart::ChartEvent& nextNote = EventAt(next);
+    int64_t chosen;
+    if (prevNote.Kind != lane) {
+      chosen = next;
+    } else if (prevNote.Tick == CurrentTick) {
+      chosen = previous;
+    } else if (nextNote.Tick == CurrentTick) {
+      chosen = next;
+    } else {
+      chosen = TickDistance(CurrentTick, prevNote.Tick) <= TickDistance(CurrentTick, nextNote.Tick)
+                   ? previous
+                   : next;
+    }
+    chart::ChartEvent& note = EventAt(chosen);
+
+    // With no pending note of the lane the search falls back to index 0, which is no note to
+    // judge: like a press beyond every window it only refreshes the display and plays a sound.
+    if (note.Kind != lane || note.Pending == 0) {
+      LastJudgeTime = platform::Clock();
+      chart::PlayBuffer(app::ToInt16(note.Value));
+      return;
+    }
+
+    const int32_t d = TickDistance(CurrentTick, note.Tick);
+    int16_t code = 0;
+    for (int c = 1; c <= 5 && code == 0; ++c)
+      if (d <= JudgeWindowTicks(c, chart::MsPerTick)) code = static_cast<int16_t>(c);
+
+    auto lightLane = [slot] {
+      LaneFlash[slot].FlashStart = flow::FrameCounter;
+      LaneFlash[slot].FlashOn = 1;
+    };
+    const double n = static_cast<double>(chart::NoteTotal);
+    switch (code) {
+      case 1:
+      case 2:
+        GreatCount = app::Add32(GreatCount, 1);
+        Combo = app::Add32(Combo, 1);
+        Score += app::Divide(100000.0, n);
+        // The tightest window gains less gauge than the wider GREAT window.
+        Gauge += app::Divide(code == 1 ? 200.0 : 250.0, n);
+        note.Pending = 0;
+        lightLane();
+        break;
+      case 3:
+        GoodCount = app::Add32(GoodCount, 1);
+        Combo = app::Add32(Combo, 1);
+        Score += app::Divide(20000.0, n);
+        Gauge += app::Divide(50.0, n);
+        note.Pending = 0;
+        lightLane();
+        break;
+      case 4:
+        BadCount = app::Add32(BadCount, 1);
+        Combo = 0;
+        Gauge -= 2.0;
+        note.Pending = 0;
+        break;
+      case 5:
+        // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
+        PoorCount = app::Add32(PoorCount, 1);
+        Gauge -= 2.0;
+        note.Pending = -1;
+        break;
+      default: break;
+    }
+    if (code != 0) LastJudge = code;
+
+    LastJudgeTime = platform::Clock();
+    int32_t sound = note.Value;
+    // An empty POOR plays the lane's current key sound when the last reached note is nearer.
+    if (code == 5 && TickDistance(CurrentTick, LaneLastNote[slot].Tick) < d)
+      sound = LaneLastNote[slot].Value;
+    chart::PlayBuffer(app::ToInt16(sound));
+  });
+}
+
+void HiScoreCheck() {
+  app::Trap("HiScoreCheck", [] {
+    app::ScoreRecord& r =
+        app::ScoreTable[app::CheckIndex(chart::SelectedChart, 0, app::kScoreRecords - 1)];
+    const app::ScoreRecord before = r;
+
+    // The lamp only ever rises.
+    if (r.ClearLamp == 0) r.ClearLamp = 1;
+    if (Gauge >= 80.0 && r.ClearLamp <= 1) r.ClearLamp = 2;
+    const int32_t misses = app::Add32(PoorCount, BadCount);
+    if (misses == 0 && r.ClearLamp <= 2) r.ClearLamp = 3;
+    if (app::Add32(misses, GoodCount) == 0) r.ClearLamp = 4;
+
+    if (static_cast<double>(r.BestScore) < Score) {
+      r.BestScore = app::ToInt32(Score);
+      r.BestGreat = GreatCount;
+      r.BestGood = GoodCount;
+      r.BestBad = BadCount;
+      r.BestPoor = PoorCount;
+    }
+
+    const bool changed = r.ClearLamp != before.ClearLamp || r.BestScore != before.BestScore ||
+                         r.BestGreat != before.BestGreat || r.BestGood != before.BestGood ||
+                         r.BestBad != before.BestBad || r.BestPoor != before.BestPoor;
+    // A record is written at once, so a later crash cannot lose it; a failed write is retried
+    // by the save at exit.
+    if (changed) app::SaveScoreTable();
+  });
+}
 
 void ResetState() {
   CurrentTick = 0;

@@ -38,6 +38,10 @@ void KeyPlay();
 // Judges one fresh press of a lane (kind 11, 12 or 13) against its nearest pending note.
 void KeyJudge(int32_t lane);
 
+// The judgement window of code 1 (tight GREAT) to 5 (POOR) in ticks at a tick length in ms:
+// the window's milliseconds over msPerTick, rounded to the nearest integer, halves to even.
+int32_t JudgeWindowTicks(int code, double msPerTick);
+
 // Raises the lamp and stores a better score for the chart just finished.
 void HiScoreCheck();
 
