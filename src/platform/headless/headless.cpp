@@ -82,6 +82,7 @@ void GetClientSize(int& width, int& height) {
 void Present(const uint32_t* pixels, int width, int height) {
   S().lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * height);
   ++S().presentCount;
+  S().clock += S().presentWorkMs;
   if (S().keepFrames) S().frames.push_back(S().lastFrame);
 }
 void DestroyWindow() { S().windowCreated = false; }
