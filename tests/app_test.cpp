@@ -1,0 +1,168 @@
+// app_test.cpp: the frame loop's pacing, the one exit path and its error report.
+#include <climits>
+
+#include "fixture.h"
+#include "flow/flow.h"
+#include "platform/platform.h"
+
+namespace {
+
+using testing_support::GameTest;
+using testing_support::ReadText;
+using testing_support::RunUntilExit;
+
+class FrameLoop : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    flow::SceneState = 3;  // a code no screen handles: the frame stays white
+  }
+};
+
+TEST(FrameBudgetTable, SixteenOnlyWhenCounterIsAMultipleOfThree) {
+  struct Case {
+    int32_t counter;
+    int32_t budget;
+  } cases[] = {{0, 16}, {1, 17}, {2, 17}, {3, 16}, {4, 17}, {6, 16}, {9, 16}, {41, 17}};
+  for (const Case& c : cases) EXPECT_EQ(app::FrameBudget(c.counter), c.budget) << c.counter;
+}
+
+TEST_F(FrameLoop, FramesStartOnTheSixteenSeventeenSeventeenSchedule) {
+  // One yield costs 1 virtual ms at the top of the frame and 1 per wait iteration; the budget
+  // runs from after the top yield, so a frame lasts its budget plus the two yields around it.
+  std::vector<uint32_t> starts;
+  for (int i = 0; i < 6; ++i) {
+    app::RunFrame();
+    starts.push_back(app::FrameStartTime);
+  }
+  for (size_t i = 1; i < starts.size(); ++i) {
+    int32_t counter = static_cast<int32_t>(i);  // FrameCounter of the earlier frame
+    EXPECT_EQ(starts[i] - starts[i - 1], static_cast<uint32_t>(app::FrameBudget(counter) + 2))
+        << "frame " << i;
+  }
+}
+
+TEST_F(FrameLoop, TransitionResetGivesTheBudgetOfTheNewCounter) {
+  // A handler that resets FrameCounter to 0 gives that frame 16 ms; to 1, 17 ms.
+  flow::FrameCounter = 4;
+  uint32_t before = headless::S().clock;
+  app::RunFrame();  // counter 5: 17
+  EXPECT_EQ(headless::S().clock - before, 17u + 2u);
+  flow::FrameCounter = -1;  // the next frame counts 0
+  before = headless::S().clock;
+  app::RunFrame();
+  EXPECT_EQ(flow::FrameCounter, 0);
+  EXPECT_EQ(headless::S().clock - before, 16u + 2u);
+}
+
+TEST_F(FrameLoop, AnOverrunningFrameIsFollowedAtOnceWithoutDebt) {
+  headless::S().presentWorkMs = 30;
+  uint32_t before = headless::S().clock;
+  app::RunFrame();
+  EXPECT_EQ(headless::S().clock - before, 1u + 30u);  // no wait at all
+  headless::S().presentWorkMs = 0;
+  before = headless::S().clock;
+  app::RunFrame();  // the next frame gets its normal budget, nothing made up
+  EXPECT_EQ(headless::S().clock - before, static_cast<uint32_t>(app::FrameBudget(2) + 2));
+}
+
+TEST_F(FrameLoop, WaitWithZeroOrLessReturnsAtOnce) {
+  for (int32_t ms : {0, -1, -17, INT_MIN}) {
+    uint32_t before = headless::S().clock;
+    app::WaitMs(ms);
+    EXPECT_EQ(headless::S().clock, before) << ms;
+  }
+}
+
+TEST_F(FrameLoop, WaitWorksAcrossTheClockWrap) {
+  headless::S().clock = 0xFFFFFFF0u;
+  app::WaitMs(40);
+  EXPECT_EQ(headless::S().clock, 0xFFFFFFF0u + 41u);
+}
+
+TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
+  app::SettingsLoaded = true;
+  headless::S().closeAfterYields = 3;
+  uint32_t before = headless::S().clock;
+  EXPECT_EQ(RunUntilExit([] { app::WaitMs(16); }), 0);
+  EXPECT_EQ(headless::S().clock - before, 4u);  // the rest of the wait never ran
+  EXPECT_TRUE(headless::S().messageBoxes.empty());
+  // A close saves like any exit.
+  EXPECT_NE(ReadText(dir.File("kest.ini")).find("Key=\"KESTROVAN\""), std::string::npos);
+}
+
+TEST_F(FrameLoop, FrameCounterOverflowEndsTheProgramAsMain) {
+  flow::FrameCounter = INT32_MAX;
+  EXPECT_EQ(RunUntilExit([] { app::Trap("Main", [] { app::RunFrame(); }); }), 1);
+  EXPECT_EQ(app::LastExit.number, 6);
+  EXPECT_EQ(app::LastExit.procedure, "Main");
+}
+
+TEST(ErrorReport, LineRunsDateAndTimeToTheirPrintZones) {
+  struct Case {
+    std::string date, time, expected;
+  } cases[] = {
+      {"2026-12-16", "01:23:45", "2026-12-16    01:23:45      ErrorNo.53 File not found @StartUp"},
+      {"16.12.26", "1:23", "16.12.26      1:23          ErrorNo.53 File not found @StartUp"},
+      {"16 December 2026", "01:23:45 PM",
+       "16 December 2026            01:23:45 PM   ErrorNo.53 File not found @StartUp"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::ErrorReportLine(c.date, c.time, 53, "File not found", "StartUp"), c.expected);
+  EXPECT_EQ(app::ErrorReportLine("d", "t", -5, "x", "P").substr(28), "ErrorNo.-5 x @P");
+}
+
+class Exit : public GameTest {};
+
+TEST_F(Exit, AnErrorAppendsOneLineAndShowsTheMessageBox) {
+  app::SettingsLoaded = true;
+  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(9, "Subscript out of range", "KeySelect"); }), 1);
+  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(11, "Division by zero", "CountPlay"); }), 1);
+  std::string report = ReadText(dir.File("error.txt"));
+  size_t first = report.find("ErrorNo.9 Subscript out of range @KeySelect\r\n");
+  size_t second = report.find("ErrorNo.11 Division by zero @CountPlay\r\n");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  ASSERT_EQ(headless::S().messageBoxes.size(), 2u);
+  EXPECT_EQ(headless::S().messageBoxes[0],
+            "MIRKOVANE|KeySelectでエラーが発生したので強制終了しました。\r"
+            "エラーの詳細はerror.txtを参照してください。");
+}
+
+TEST_F(Exit, NoErrorMeansNoReportAndExitStatusZero) {
+  struct Case {
+    int32_t number;
+    std::string description, procedure;
+    int status;
+  } cases[] = {
+      {0, "", "", 0},                   // menu exit, window close
+      {0, "something", "KeyTitle", 0},  // number 0 is never an error
+      {5, "", "KeyTitle", 1},           // silent, but still a failure for the caller
+      {5, "Invalid", "", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunUntilExit([&] { app::ErrorExit(c.number, c.description, c.procedure); }),
+              c.status);
+  }
+  EXPECT_FALSE(platform::FileExists(dir.File("error.txt")));
+  EXPECT_TRUE(headless::S().messageBoxes.empty());
+}
+
+TEST_F(Exit, AnUnwritableReportStillShowsTheBox) {
+  app::SettingsLoaded = true;
+  platform::Faults().failOpenForWrite = true;
+  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(53, "File not found", "StartUp"); }), 1);
+  EXPECT_EQ(headless::S().messageBoxes.size(), 1u);
+}
+
+TEST_F(Exit, NothingIsSavedBeforeTheSettingsWereLoaded) {
+  testing_support::WriteText(dir.File("kest.ini"), "[Main]\nKey=OTHER\n");
+  testing_support::WriteBytes(dir.File("score.ini"), std::vector<uint8_t>(45, 7));
+  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(5, "No display", "StartUp"); }), 1);
+  EXPECT_EQ(ReadText(dir.File("kest.ini")), "[Main]\nKey=OTHER\n");
+  EXPECT_EQ(testing_support::ReadBytes(dir.File("score.ini")), std::vector<uint8_t>(45, 7));
+  EXPECT_TRUE(platform::FileExists(dir.File("error.txt")));
+}
+
+}  // namespace
