@@ -22,6 +22,12 @@ TempDir::~TempDir() {
   if (path != "/tmp") std::filesystem::remove_all(path, ec);
 }
 
+void TempDir::Clear() const {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

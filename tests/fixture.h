@@ -19,6 +19,8 @@ struct TempDir {
   TempDir();
   ~TempDir();
   std::string File(const std::string& name) const { return path + "/" + name; }
+  // Removes everything inside the folder (for table tests that reuse it case after case).
+  void Clear() const;
 };
 
 // Writes bytes (or text) to a file; returns false on failure.
