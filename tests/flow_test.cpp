@@ -1,0 +1,137 @@
+// flow_test.cpp: every transition, frame by frame: the scene each frame shows, the wipe, and
+// what the routines do at counters 21 and 40.
+#include "chart/chart.h"
+#include "fixture.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "play/play.h"
+#include "render/render.h"
+
+namespace {
+
+using testing_support::GameTest;
+
+class Transitions : public GameTest {};
+
+TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
+  struct Case {
+    int32_t first, second, destination;
+    int32_t counterAfter;  // FrameCounter right after the frame with counter 40
+  } cases[] = {
+      {1, 2, 10, 0},   // title to select
+      {6, 7, 40, 0},   // title to viewer
+      {11, 12, 20, 0}, // select to play
+      {16, 17, 0, 40}, // select back to title
+      {41, 17, 0, 40}, // viewer back to title
+      {21, 22, 10, 1}, // play to select
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    chart::SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
+    input::MenuCursor = 5;
+    flow::SceneState = c.first;
+    flow::FrameCounter = 1;  // set by whoever started the transition, in frame 1
+    for (int frame = 1; frame <= 40; ++frame) {
+      if (frame > 1) flow::FrameCounter++;
+      flow::CountMain();
+      int32_t expected = frame <= 20 ? c.first : frame <= 39 ? c.second : c.destination;
+      ASSERT_EQ(flow::SceneState, expected) << c.first << " frame " << frame;
+      EXPECT_EQ(flow::IsTransitionCode(flow::SceneState), frame < 40) << c.first << " " << frame;
+    }
+    EXPECT_EQ(flow::FrameCounter, c.counterAfter) << c.first;
+    TearDown();
+  }
+}
+
+TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
+  // Into the list from the title: cursor and scroll at 0, confirm latched.
+  input::MenuCursor = 4;
+  input::ScrollTarget = 480;
+  render::ScrollPos = 300.0f;
+  flow::SceneState = 1;
+  flow::FrameCounter = 21;
+  flow::CountMain();
+  EXPECT_EQ(input::MenuCursor, 0);
+  EXPECT_EQ(input::ScrollTarget, 0);
+  EXPECT_EQ(render::ScrollPos, 0.0f);
+  flow::FrameCounter = 40;
+  flow::CountMain();
+  EXPECT_EQ(input::ConfirmHeld, -1);
+
+  // Back to the title: the cursor stands on the first entry.
+  input::MenuCursor = 2;
+  input::TitleCursorTargetY = 147;
+  input::TitleCursorY = 140.0f;
+  flow::SceneState = 16;
+  flow::FrameCounter = 21;
+  flow::CountMain();
+  EXPECT_EQ(input::MenuCursor, 0);
+  EXPECT_EQ(input::TitleCursorTargetY, 121);
+  EXPECT_EQ(input::TitleCursorY, 121.0f);
+
+  // From play: the list comes back on the row played, the alternative deselected.
+  input::MenuCursor = 9;
+  input::ScrollTarget = 1080;
+  input::AltSelected = -1;
+  input::ConfirmHeld = 0;
+  flow::SceneState = 21;
+  flow::FrameCounter = 21;
+  flow::CountMain();
+  EXPECT_EQ(input::AltSelected, 0);
+  EXPECT_EQ(input::MenuCursor, 9);
+  EXPECT_EQ(input::ScrollTarget, 1080);
+  flow::FrameCounter = 40;
+  flow::CountMain();
+  EXPECT_EQ(input::ConfirmHeld, 0);
+}
+
+TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
+  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = play::Combo = 7;
+  play::Score = 5.0;
+  play::Gauge = 90.0;
+  play::LastJudge = 3;
+  chart::SelectedChart = 27;
+  flow::SceneState = 11;
+  flow::FrameCounter = 21;
+  flow::CountMain();
+  EXPECT_EQ(flow::SceneState, 12);
+  EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount + play::Combo, 0);
+  EXPECT_EQ(play::Score, 0.0);
+  EXPECT_EQ(play::Gauge, 22.0);
+  EXPECT_EQ(play::LastJudge, 0);
+  play::CurrentTick = 9;
+  play::NextTickTime = 3.0;
+  play::ScanStart = 4;
+  play::FirstBar = 2;
+  headless::S().clock = 0xFFFFFFF0u;
+  flow::FrameCounter = 40;
+  flow::CountMain();
+  EXPECT_EQ(flow::SceneState, 20);
+  EXPECT_EQ(flow::FrameCounter, 0);
+  EXPECT_EQ(play::CurrentTick, 0);
+  EXPECT_EQ(play::NextTickTime, 0.0);
+  EXPECT_EQ(play::ScanStart, 0);
+  EXPECT_EQ(play::FirstBar, 0);
+  EXPECT_EQ(play::PlayStartTime, 0xFFFFFFF0u);
+}
+
+TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {
+  for (int32_t scene : {1, 2, 6, 7, 11, 12, 16, 17, 21, 22, 41}) {
+    for (int32_t counter : {0, 1, 20, 22, 39, 41, 100}) {
+      flow::SceneState = scene;
+      flow::FrameCounter = counter;
+      flow::CountMain();
+      EXPECT_EQ(flow::SceneState, scene) << scene << " at " << counter;
+      EXPECT_EQ(flow::FrameCounter, counter);
+    }
+  }
+}
+
+TEST(WipeRule, ExactlyTheTransitionCodes) {
+  for (int32_t code = 0; code <= 45; ++code) {
+    bool wipe = code % 5 == 1 || code % 5 == 2;
+    EXPECT_EQ(flow::IsTransitionCode(code), wipe) << code;
+  }
+}
+
+}  // namespace
