@@ -1,0 +1,149 @@
+// autoplay.cpp: the autoplayer. It only looks at the chart and the play clock and presses keys;
+// the judgement itself is left to the game, so an autoplay trace is a real play.
+#include "autoplay.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "chart/chart.h"
+#include "platform/headless/headless.h"
+#include "play/play.h"
+
+namespace replay {
+
+namespace {
+
+constexpr int kWideFirst = 2;
+constexpr int kWideSecond = 3;
+// Judgement code of the widest window that still judges the note (BAD).
+constexpr int kBadCode = 4;
+
+double TickLengthAt(int32_t bpm) { return 60000.0 / static_cast<double>(bpm) / 48.0; }
+
+int64_t Distance(int32_t a, int32_t b) {
+  return std::llabs(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+}
+
+// A judgement window in ticks at the current tick length, or -1 when it cannot be computed
+// (no tempo yet, or a tempo the game itself would fail on).
+int32_t WindowTicks(int code) {
+  if (!(chart::MsPerTick > 0.0)) return -1;
+  try {
+    return play::JudgeWindowTicks(code, chart::MsPerTick);
+  } catch (const app::RuntimeError&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+int32_t PredictTickAfterStep(uint32_t frameClock) {
+  int32_t tick = play::CurrentTick;
+  if (chart::ChartBpm <= 0) return tick;
+  double msPerTick = TickLengthAt(chart::ChartBpm);
+  double next = play::NextTickTime;
+  const double elapsed =
+      static_cast<double>(static_cast<uint32_t>(frameClock - play::PlayStartTime));
+  const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
+  size_t at = play::ScanStart > 0 ? static_cast<size_t>(play::ScanStart) : 0;
+  // The same walk as the play clock, without sounds or judgements: the events of a tick fire
+  // before the tick's length is added, so a tempo change already times its own tick.
+  while (elapsed >= next && tick < INT32_MAX) {
+    while (at < events.size() && events[at].Tick < tick) ++at;
+    for (; at < events.size() && events[at].Tick == tick; ++at) {
+      const chart::ChartEvent& e = events[at];
+      if (e.Kind == chart::kTempo) {
+        if (e.Value <= 0) return tick;  // the game fails here; nothing to predict
+        msPerTick = TickLengthAt(e.Value);
+      } else if (e.Kind == chart::kStop) {
+        next += static_cast<double>(e.Value) * msPerTick;
+      }
+    }
+    next += msPerTick;
+    ++tick;
+  }
+  return tick;
+}
+
+int64_t JudgedNote(int32_t lane, int32_t tick) {
+  const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
+  if (events.empty()) return -1;
+  // The last pending note at or before the tick and the first one after it, both starting at
+  // index 0, as the judgement searches them.
+  size_t previous = 0, next = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const chart::ChartEvent& e = events[i];
+    if (e.Kind != lane || e.Pending == 0) continue;
+    if (e.Tick <= tick) {
+      previous = i;
+    } else {
+      next = i;
+      break;
+    }
+  }
+  const chart::ChartEvent& p = events[previous];
+  const chart::ChartEvent& n = events[next];
+  size_t chosen;
+  if (p.Kind != lane) {
+    chosen = next;
+  } else if (p.Tick == tick) {
+    chosen = previous;
+  } else if (n.Tick == tick) {
+    chosen = next;
+  } else {
+    chosen = Distance(tick, p.Tick) <= Distance(tick, n.Tick) ? previous : next;
+  }
+  const chart::ChartEvent& note = events[chosen];
+  if (note.Kind != lane || note.Pending == 0) return -1;
+  return static_cast<int64_t>(chosen);
+}
+
+void Autoplayer::SetControl(int control, bool down, int32_t frame) {
+  const int32_t code = app::KeyConfig[control];
+  if (code < 0 || code > 255) return;  // a binding the game itself rejects
+  headless::S().keys[code] = down ? 0x80 : 0;
+  down_[control] = down;
+  changes_.push_back({frame, InputChange::kKey, code, down ? 1 : 0});
+}
+
+void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
+  // Every press lasts one frame: a control has to be seen up before it can strike again.
+  bool busy[4] = {};
+  for (int c = 0; c < 4; ++c) {
+    if (!down_[c]) continue;
+    SetControl(c, false, frame);
+    busy[c] = true;
+  }
+
+  // The closest frame judges GREAT wherever a GREAT frame exists; notes that no frame brings
+  // within the BAD window are left alone, as a press would only cost an empty POOR.
+  const int32_t bad = WindowTicks(kBadCode);
+  if (bad < 0) return;
+  const int32_t now = play::CurrentTick;
+  const int32_t later = PredictTickAfterStep(frameClock);
+
+  for (int32_t lane = chart::kLane1; lane <= chart::kLane3; ++lane) {
+    const int64_t index = JudgedNote(lane, now);
+    if (index < 0) continue;
+    const int32_t noteTick = chart::ChartEvents[static_cast<size_t>(index)].Tick;
+    const int64_t d = Distance(now, noteTick);
+    // Strike only inside the windows that judge the note itself, and at the closest frame:
+    // wait while the next frame comes nearer.
+    if (d > bad || d > Distance(later, noteTick)) continue;
+    int control;
+    if (lane == chart::kLane1) {
+      control = 0;
+    } else if (lane == chart::kLane2) {
+      control = 1;
+    } else {
+      // The wide lane alternates its two controls, so notes a frame apart can both be struck.
+      control = busy[wideNext_] ? kWideFirst + kWideSecond - wideNext_ : wideNext_;
+      wideNext_ = kWideFirst + kWideSecond - control;
+    }
+    if (busy[control]) continue;
+    SetControl(control, true, frame);
+  }
+}
+
+}  // namespace replay

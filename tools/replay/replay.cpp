@@ -1,0 +1,340 @@
+// replay.cpp: drives the game's frames on the headless backend with a virtual clock that stands
+// still within a frame and moves by the frame's budget between frames, and prints the trace.
+#include "replay.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "autoplay.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "play/play.h"
+#include "render/render.h"
+
+namespace replay {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
+}
+
+// The nearest folder, from the tool's own folder upward, that holds the built image/ and sound/.
+std::string FindContent() {
+  std::error_code ec;
+  for (fs::path dir = platform::ExecutableDir();; dir = dir.parent_path()) {
+    if (fs::is_directory(dir / "image", ec) && fs::is_directory(dir / "sound", ec))
+      return dir.string();
+    if (dir == dir.parent_path() || dir.empty()) return "";
+  }
+}
+
+// A fresh program folder that links the built content, removed when the run is over, so a
+// replay never reads or writes a player's settings and scores.
+struct TempAppDir {
+  std::string path;
+  bool Create(std::string& error) {
+    std::string content = FindContent();
+    if (content.empty()) {
+      error = "cannot find the built image/ and sound/ folders beside the tool; use --appdir";
+      return false;
+    }
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "kestrovan-replay-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      error = "cannot create a temporary program folder";
+      return false;
+    }
+    path = pattern;
+    fs::create_directory_symlink(fs::path(content) / "image", fs::path(path) / "image", ec);
+    if (!ec)
+      fs::create_directory_symlink(fs::path(content) / "sound", fs::path(path) / "sound", ec);
+    if (ec) {
+      error = "cannot link the content into " + path + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  ~TempAppDir() {
+    std::error_code ec;
+    // Removes the links themselves, never what they point to.
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+std::string Format(const char* format, auto... values) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  return buffer;
+}
+
+class Session {
+ public:
+  Session(const Options& options, const std::vector<InputChange>& script, std::string appDir,
+          std::ostream& out, std::ostream& err)
+      : o_(options), script_(script), appDir_(std::move(appDir)), out_(out), err_(err) {}
+
+  int Run();
+
+ private:
+  void StartPlay();
+  // Runs frames until the run ends by itself or reaches --max-frames; returns the status.
+  int Frames();
+  void ApplyScript(int32_t frame);
+  bool WriteShots(int32_t frame);
+  void PrintGameLine(int32_t frame);
+  void PrintPlayLine(int32_t frame);
+  void PrintEnd(int32_t frame, bool byEscape);
+
+  const Options& o_;
+  const std::vector<InputChange>& script_;
+  size_t nextChange_ = 0;
+  std::string appDir_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::vector<int16_t> sounds_;  // slots passed to PlayBuffer in the current frame
+  Autoplayer autoplayer_;
+};
+
+int Session::Run() {
+  app::ResetAllState();
+  headless::Reset();
+  platform::Faults() = platform::FileFaults{};
+  headless::State& s = headless::S();
+  // The clock moves only between frames, by the replay's own schedule.
+  s.yieldStepMs = 0;
+  s.clock = o_.clockStart;
+  s.programDir = appDir_;
+  s.joystickAttached = std::any_of(script_.begin(), script_.end(), [](const InputChange& c) {
+    return c.kind != InputChange::kKey;
+  });
+  chart::PlayBufferLog = &sounds_;
+
+  int status = 0;
+  try {
+    app::StartUp();
+    if (o_.PlayMode()) StartPlay();
+    status = Frames();
+    // The run stopped while the game was still going: save the two files as its exit would.
+    if (app::SettingsLoaded) app::SaveSettings();
+  } catch (const headless::ProcessEnded& ended) {
+    if (app::LastExit.number != 0) {
+      out_ << "ERROR " << app::LastExit.number << ' ' << app::LastExit.procedure << '\n';
+      status = 1;
+    } else {
+      status = ended.status;
+    }
+  }
+  out_.flush();
+
+  if (!o_.printInput.empty()) {
+    std::ofstream script(o_.printInput, std::ios::binary | std::ios::trunc);
+    script << "# presses and releases made by kestrovan-replay --autoplay\n"
+           << FormatScript(autoplayer_.Changes());
+    if (!script.flush()) {
+      err_ << "kestrovan-replay: cannot write " << o_.printInput << '\n';
+      if (status == 0) status = 2;
+    }
+  }
+
+  chart::PlayBufferLog = nullptr;
+  app::ResetAllState();
+  headless::Reset();
+  return status;
+}
+
+void Session::StartPlay() {
+  // What the transition into play does at its counter 21: fresh counters and the load.
+  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
+  play::Combo = 0;
+  play::Score = 0.0;
+  play::Gauge = 22.0;
+  play::LastJudge = 0;
+  flow::SceneState = 12;
+  if (o_.builtin) {
+    chart::SelectedChart = *o_.builtin;
+    chart::LoadBMS();
+  } else {
+    chart::SelectedChart = o_.chartId;
+    app::Trap("LoadBMS", [this] {
+      // A chart of our own: no sounds, so every slot is empty but still reported when played.
+      chart::EmptySoundBank();
+      chart::MsPerTick = 60000.0 / o_.bpm / 48.0;
+      chart::ChartBpm = static_cast<int16_t>(o_.bpm);
+      chart::NoteTotal = o_.notes;
+      chart::ReadChartFile(o_.chartFile);
+    });
+  }
+  // ... and at its counter 40: the play clock starts now.
+  flow::SceneState = flow::Play;
+  flow::FrameCounter = 0;
+  play::CurrentTick = 0;
+  play::NextTickTime = 0.0;
+  play::ScanStart = 0;
+  play::FirstBar = 0;
+  play::PlayStartTime = platform::Clock();
+  out_ << "START t0=" << play::PlayStartTime << '\n';
+}
+
+void Session::ApplyScript(int32_t frame) {
+  headless::State& s = headless::S();
+  for (; nextChange_ < script_.size() && script_[nextChange_].frame <= frame; ++nextChange_) {
+    const InputChange& c = script_[nextChange_];
+    switch (c.kind) {
+      case InputChange::kKey: s.keys[c.index] = c.value != 0 ? 0x80 : 0; break;
+      case InputChange::kButton: s.joystick.buttons[c.index] = c.value != 0 ? 0x80 : 0; break;
+      case InputChange::kAxisX: s.joystick.x = c.value; break;
+      case InputChange::kAxisY: s.joystick.y = c.value; break;
+    }
+  }
+}
+
+int Session::Frames() {
+  headless::State& s = headless::S();
+  const bool playMode = o_.PlayMode();
+  for (int32_t frame = 1; o_.maxFrames < 0 || frame <= o_.maxFrames; ++frame) {
+    ApplyScript(frame);
+    if (o_.autoplay) autoplayer_.BeforeFrame(frame, s.clock);
+    sounds_.clear();
+    bool leftByInput = false;
+    // One frame of the game's loop; the loop's own trap reports what nothing else catches.
+    app::Trap("Main", [&] {
+      app::YieldToSystem();
+      flow::FrameCounter = app::Add32(flow::FrameCounter, 1);
+      app::FrameStartTime = platform::Clock();
+      input::KeyMain();
+      leftByInput = flow::SceneState != flow::Play;
+      flow::CountMain();
+      render::DrawMain();
+    });
+    if (playMode)
+      PrintPlayLine(frame);
+    else
+      PrintGameLine(frame);
+    if (!WriteShots(frame)) return 2;
+
+    // Between frames the clock moves by the budget, or by the whole stall when that is longer:
+    // an overrun is not made up.
+    uint32_t step = static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+    if (auto stall = o_.stalls.find(frame); stall != o_.stalls.end())
+      step = std::max(step, stall->second);
+    s.clock += step;
+
+    if (playMode && flow::SceneState != flow::Play) {
+      PrintEnd(frame, leftByInput);
+      break;
+    }
+  }
+  return 0;
+}
+
+bool Session::WriteShots(int32_t frame) {
+  auto [first, last] = o_.shots.equal_range(frame);
+  for (auto it = first; it != last; ++it) {
+    if (!headless::WriteFrameBmp(it->second, headless::S().lastFrame)) {
+      err_ << "kestrovan-replay: cannot write the picture " << it->second << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+void Session::PrintGameLine(int32_t frame) {
+  out_ << Format(
+      "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
+      "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
+      frame, flow::FrameCounter, flow::SceneState, input::MenuCursor, input::AltSelected,
+      chart::SelectedChart, static_cast<double>(input::TitleCursorY), input::TitleCursorTargetY,
+      static_cast<double>(render::ScrollPos), input::ScrollTarget, input::EscapeHeld,
+      input::ConfirmHeld, input::UpState, input::DownState, input::ZoomLevel);
+}
+
+void Session::PrintPlayLine(int32_t frame) {
+  std::string snd;
+  for (int16_t slot : sounds_) snd += (snd.empty() ? "" : ",") + std::to_string(slot);
+  if (snd.empty()) snd = "-";
+  std::string flash, held;
+  for (int lane = 1; lane <= 3; ++lane) flash += std::to_string(play::LaneFlash[lane].FlashOn);
+  for (int16_t h : play::LaneKeyHeld) held += h != 0 ? '1' : '0';
+  out_ << Format(
+              "F=%d now=%u tick=%d next=%.17g bpm=%d mspt=%.17g scan=%d bar=%d great=%d good=%d "
+              "bad=%d poor=%d combo=%d score=%.17g gauge=%.17g judge=%d jt=%u",
+              frame, headless::S().clock, play::CurrentTick, play::NextTickTime, chart::ChartBpm,
+              chart::MsPerTick, play::ScanStart, play::FirstBar, play::GreatCount, play::GoodCount,
+              play::BadCount, play::PoorCount, play::Combo, play::Score, play::Gauge,
+              play::LastJudge, play::LastJudgeTime)
+       << " flash=" << flash << " held=" << held << " snd=" << snd << '\n';
+}
+
+void Session::PrintEnd(int32_t frame, bool byEscape) {
+  // A record outside the table cannot have been evaluated; it reads as never played.
+  app::ScoreRecord record{};
+  if (chart::SelectedChart >= 0 && chart::SelectedChart < app::kScoreRecords)
+    record = app::ScoreTable[chart::SelectedChart];
+  out_ << Format("END F=%d by=%s lamp=%d best=%d counts=%d,%d,%d,%d\n", frame,
+                 byEscape ? "escape" : "chart", record.ClearLamp, record.BestScore,
+                 record.BestGreat, record.BestGood, record.BestBad, record.BestPoor);
+  std::string pending = "PENDING ";
+  bool first = true;
+  for (const chart::ChartEvent& e : chart::ChartEvents) {
+    if (!first) pending += ',';
+    pending += std::to_string(e.Pending);
+    first = false;
+  }
+  out_ << pending << '\n';
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::string error;
+  if (!ParseArgs(args, options, error)) {
+    err << "kestrovan-replay: " << error << '\n' << UsageText();
+    return 2;
+  }
+  std::vector<InputChange> script;
+  if (!options.inputFile.empty()) {
+    std::string text;
+    if (!ReadText(options.inputFile, text)) {
+      err << "kestrovan-replay: cannot read the input script " << options.inputFile << '\n';
+      return 2;
+    }
+    if (!ParseScript(text, options.inputFile, script, error)) {
+      err << "kestrovan-replay: " << error << '\n';
+      return 2;
+    }
+  }
+  TempAppDir temp;
+  std::string appDir = options.appDir;
+  if (appDir.empty()) {
+    if (!temp.Create(error)) {
+      err << "kestrovan-replay: " << error << '\n';
+      return 2;
+    }
+    appDir = temp.path;
+  } else if (std::error_code ec; !fs::is_directory(appDir, ec)) {
+    err << "kestrovan-replay: --appdir " << appDir << " is not a folder\n";
+    return 2;
+  }
+  Session session(options, script, appDir, out, err);
+  return session.Run();
+}
+
+}  // namespace replay
