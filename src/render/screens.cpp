@@ -1,13 +1,219 @@
-// screens.cpp: the title, song-select, play and high-score screens and the wipe.
+// screens.cpp: the title screen, the song-select screen, the high-score viewer and the wipe.
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
 #include "app/errors.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
 #include "render/render.h"
+#include "render/sheet_map.h"
 
 namespace render {
 
-void DrawTitle() {}
-void DrawSelect() {}
-void DrawPlay() {}
-void DrawHiScore() {}
-void DrawChange() {}
+namespace {
+
+// Where the song-list screens put their banner strip, arrows and clear stars.
+struct StripLayout {
+  int32_t bannerY;
+  int32_t arrowY;
+  int16_t starY;
+};
+constexpr StripLayout kSelectStrip{47, 56, 69};
+constexpr StripLayout kViewerStrip{34, 43, 56};
+
+// One star for a clear (lamp 2), a second for no BAD and no POOR (3), a third for all GREAT (4).
+struct ClearStar {
+  int16_t lamp;
+  int32_t dx;
+};
+constexpr ClearStar kClearStars[] = {{2, 48}, {3, 60}, {4, 72}};
+
+bool AltShown() { return input::AltSelected != 0; }
+
+int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
+
+// The chosen row of the song list; a cursor outside the list is error 9.
+const chart::SongInfo& ChosenRow() {
+  return chart::SongList[app::CheckIndex(input::MenuCursor, 0, LastRow())];
+}
+
+// The record of a chart id; an id outside the table is error 9.
+const app::ScoreRecord& RecordOf(int64_t chartId) {
+  return app::ScoreTable[app::CheckIndex(chartId, 0, app::kScoreRecords - 1)];
+}
+
+// Picture index of a catalogue row: the song's pictures sit in chart-id pairs.
+int32_t PictureOf(const chart::SongInfo& row) { return row.ChartId / 2; }
+
+// Moves ScrollPos one eighth of the way to ScrollTarget; worked in double, kept in single
+// precision, so it comes to rest a hair short of the target once the steps underflow.
+void EaseScrollPos() {
+  double pos = ScrollPos;
+  double target = input::ScrollTarget;
+  if (pos > target) {
+    pos = pos - (pos - target) / 8.0;
+  } else if (pos < target) {
+    pos = pos + (target - pos) / 8.0;
+  }
+  ScrollPos = static_cast<float>(pos);
+}
+
+std::string TwoDigits(int64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(n));
+  return text;
+}
+
+// "01/14": the chosen row and the number of rows.
+std::string ListPosition() {
+  return TwoDigits(static_cast<int64_t>(input::MenuCursor) + 1) + "/" +
+         TwoDigits(static_cast<int64_t>(chart::SongList.size()));
+}
+
+// Long text lines start at the left edge so that 15 characters fit.
+int16_t LineX(const std::string& line) { return line.size() >= 15 ? 0 : 4; }
+
+void DrawSongPicture(const chart::SongInfo& row) {
+  BltFast(0, 0, SelectSurface, sheet::SongPicture(PictureOf(row)), false);
+}
+
+void DrawArrows(int32_t y) {
+  if (input::MenuCursor != 0) BltFast(3, y, SelectSurface, sheet::LeftArrow(), true);
+  if (input::MenuCursor != LastRow()) BltFast(105, y, SelectSurface, sheet::RightArrow(), true);
+}
+
+// Draws banner p with its left edge at x = e, cut by hand to the screen: the sprite copy
+// drops anything that crosses the edge, and the strip must slide in and out smoothly.
+void DrawBanner(int32_t p, int32_t e, int32_t y) {
+  constexpr int32_t kWidth = 80;
+  if (e < -kWidth || e > kScreenWidth) return;
+  bool alt = AltShown();
+  if (e < 0) {
+    BltFast(0, y, SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
+  } else if (e <= kScreenWidth - kWidth) {
+    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
+  } else {
+    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
+  }
+}
+
+// The banner strip: every row's banner where ScrollPos puts it, with its clear stars.
+void DrawBannerStrip(const StripLayout& layout) {
+  int32_t alt = AltShown() ? 1 : 0;
+  for (int32_t i = 0; i <= LastRow(); ++i) {
+    int32_t e = app::ToInt32(120.0 * i + 20.0 - static_cast<double>(ScrollPos));
+    DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
+    // Stars go out for every row; those off screen are dropped by the sprite copy.
+    int16_t lamp = RecordOf(2 * static_cast<int64_t>(i) + alt).ClearLamp;
+    for (const ClearStar& star : kClearStars) {
+      if (lamp >= star.lamp) DrawString("*", app::ToInt16(int64_t{e} + star.dx), layout.starY);
+    }
+  }
+}
+
+void DrawLevel(int16_t level) {
+  if (level == 7) {  // level 7 is shown as unknown
+    for (int16_t x : {38, 50, 62, 74}) DrawString("?", x, 34);
+    return;
+  }
+  // Stars 12 pixels apart, the group centred on x 60.
+  for (int32_t k = 0; k < level; ++k) {
+    DrawString("*", app::ToInt16(62 - 6 * int64_t{level} + 12 * int64_t{k}), 34);
+  }
+}
+
+}  // namespace
+
+// The title screen: picture, the cursor bar gliding one pixel a frame, the three labels.
+void DrawTitle() {
+  app::Trap("DrawTitle", [] {
+    BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
+    double y = input::TitleCursorY;
+    double target = input::TitleCursorTargetY;
+    if (y > target) {
+      y -= 1.0;
+    } else if (y < target) {
+      y += 1.0;
+    }
+    input::TitleCursorY = static_cast<float>(y);
+    BltFast(20, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
+            sheet::MenuCursorBar(), false);
+    DrawString("START", 40, 121);
+    DrawString("HISCORE", 32, 134);
+    DrawString("QUIT", 44, 147);
+  });
+}
+
+// The song-select screen: picture, easing banner strip, stars, position, best score, level,
+// title and artist lines and tempo of the chosen row.
+void DrawSelect() {
+  app::Trap("DrawSelect", [] {
+    const chart::SongInfo& row = ChosenRow();
+    bool alt = AltShown();
+    DrawSongPicture(row);
+    EaseScrollPos();
+    DrawArrows(kSelectStrip.arrowY);
+    DrawBannerStrip(kSelectStrip);
+    DrawString(ListPosition(), 40, 4);
+    int32_t best = RecordOf(int64_t{row.ChartId} + (alt ? 1 : 0)).BestScore;
+    if (best != 0) DrawString("HiScore:" + std::to_string(best), 4, 21);
+    DrawString("-TITLE---------", 4, 81);
+    DrawString("-Artist--------", 4, 114);
+    DrawLevel(alt ? row.AltLevel : row.Level);
+    const std::string& title1 = alt ? row.AltTitle1 : row.Title1;
+    const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
+    const std::string& artist1 = alt ? row.AltArtist1 : row.Artist1;
+    const std::string& artist2 = alt ? row.AltArtist2 : row.Artist2;
+    DrawString(title1, LineX(title1), 91);
+    DrawString(title2, LineX(title2), 101);
+    DrawString(artist1, LineX(artist1), 124);
+    DrawString(artist2, LineX(artist2), 134);
+    DrawString("BPM:" + (alt ? row.AltTempoText : row.TempoText), 4, 147);
+  });
+}
+
+// The high-score viewer: the select screen's strip a little higher, and the best play of the
+// chosen chart (zeros for a chart never played).
+void DrawHiScore() {
+  app::Trap("DrawHiScore", [] {
+    const chart::SongInfo& row = ChosenRow();
+    bool alt = AltShown();
+    DrawSongPicture(row);
+    EaseScrollPos();
+    DrawString("HISCORE VIEWER", 4, 4);
+    DrawArrows(kViewerStrip.arrowY);
+    DrawBannerStrip(kViewerStrip);
+    DrawString(ListPosition(), 40, 17);
+    const std::string& title1 = alt ? row.AltTitle1 : row.Title1;
+    const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
+    DrawString(title1, LineX(title1), 70);
+    DrawString(title2, LineX(title2), 80);
+    const app::ScoreRecord& best = RecordOf(2 * int64_t{input::MenuCursor} + (alt ? 1 : 0));
+    DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
+    DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
+    DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);
+    DrawString("BAD  : " + std::to_string(best.BestBad), 4, 134);
+    DrawString("POOR : " + std::to_string(best.BestPoor), 4, 147);
+  });
+}
+
+// The screen-change wipe: eight 20-row bands of a fixed pattern close downward over frames
+// 1..20 and open again, from the top edge of each band, over frames 21..39.
+void DrawChange() {
+  app::Trap("DrawChange", [] {
+    int32_t counter = flow::FrameCounter;
+    int32_t f = counter % 20;
+    for (int32_t i = 0; i < 8; ++i) {
+      int32_t band = 20 * i;
+      if (counter < 20) {
+        BltFast(0, band, TitleSurface, sheet::WipeRows(band + 1, band + 1 + f), false);
+      } else {
+        BltFast(0, band + f, TitleSurface, sheet::WipeRows(band + 1 + f, band + 21), false);
+      }
+    }
+  });
+}
 
 }  // namespace render

@@ -1,4 +1,6 @@
 // surface.cpp: our own pixel surfaces, the sheet loading, sprite copies and the font text.
+#include <algorithm>
+
 #include "app/errors.h"
 #include "platform/platform.h"
 #include "render/render.h"
@@ -39,6 +41,26 @@ void ReleaseSurfaces() {
   BackBuffer = Surface{};
 }
 
+namespace {
+bool HoldsPixels(const Surface& s) {
+  return s.width >= 0 && s.height >= 0 &&
+         s.pixels.size() >= static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+}
+
+// Draws each character of text as one keyed glyph copy, 8 pixels apart; glyphOf gives the
+// glyph rectangle of a code. Codes outside 32..127 have no cell and are skipped.
+template <class GlyphRect>
+void DrawGlyphs(const std::string& text, int16_t x, int16_t y, GlyphRect glyphOf) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    int64_t left = x + 8 * static_cast<int64_t>(i);
+    if (left >= BackBuffer.width) break;  // this glyph and every later one would be dropped
+    int32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c > 127) continue;
+    BltFast(static_cast<int32_t>(left), y, FontSurface, glyphOf(c / 32, c % 32), true);
+  }
+}
+}  // namespace
+
 Rect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return Rect{left, top, right, bottom};
 }
@@ -55,8 +77,12 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
   if (x < 0 || y < 0 || x + w > BackBuffer.width || y + h > BackBuffer.height) return;
   // A source outside the sheet (a replaced, smaller picture) also draws nothing.
   if (src.left < 0 || src.top < 0 || src.right > sheet.width || src.bottom > sheet.height) return;
+  // Surfaces whose pixel store is shorter than their size claims (released or half-made) are
+  // never read or written past their end.
+  if (!HoldsPixels(sheet) || !HoldsPixels(BackBuffer)) return;
   for (int64_t row = 0; row < h; ++row) {
-    const uint32_t* from = &sheet.pixels[static_cast<size_t>(src.top + row) * sheet.width + src.left];
+    const uint32_t* from =
+        &sheet.pixels[static_cast<size_t>(src.top + row) * sheet.width + src.left];
     uint32_t* to = &BackBuffer.pixels[static_cast<size_t>(y + row) * BackBuffer.width + x];
     if (keyed) {
       for (int64_t col = 0; col < w; ++col)
@@ -68,23 +94,15 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
 }
 
 void DrawString(const std::string& text, int16_t x, int16_t y) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    int32_t c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c > 127) continue;  // no cell in the font sheet
-    int32_t r = c / 32, k = c % 32;
-    BltFast(x + 8 * static_cast<int32_t>(i), y, FontSurface,
-            MakeRect(9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r), true);
-  }
+  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
+    return MakeRect(9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r);
+  });
 }
 
 void DrawSmallString(const std::string& text, int16_t x, int16_t y) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    int32_t c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c > 127) continue;
-    int32_t r = c / 32, k = c % 32;
-    BltFast(x + 8 * static_cast<int32_t>(i), y, FontSurface,
-            MakeRect(6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30), true);
-  }
+  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
+    return MakeRect(6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30);
+  });
 }
 
 }  // namespace render
