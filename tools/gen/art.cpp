@@ -1,6 +1,7 @@
-// art.cpp: the four picture sheets (placeholder: plain sheets of the right sizes).
+// art.cpp: writes the four picture sheets of the game into image/ under the output folder.
 #include <stdexcept>
 
+#include "art_kit.h"
 #include "gen.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
@@ -8,11 +9,7 @@
 namespace gen {
 
 namespace {
-void Plain(const std::string& path, int w, int h, uint32_t colour) {
-  platform::Image image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(static_cast<size_t>(w) * h, colour);
+void Write(const std::string& path, const platform::Image& image) {
   if (!platform::WriteFileAtomic(path, formats::EncodeBmp(image)))
     throw std::runtime_error("cannot write " + path);
 }
@@ -21,10 +18,10 @@ void Plain(const std::string& path, int w, int h, uint32_t colour) {
 void GenerateArt(const std::string& outDir) {
   std::string dir = outDir + "/image";
   if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
-  Plain(dir + "/title.bmp", 242, 161, 0xFF203050u);
-  Plain(dir + "/font.bmp", 288, 54, 0xFFF0F0F0u);
-  Plain(dir + "/select.bmp", 968, 446, 0xFF305020u);
-  Plain(dir + "/skin.bmp", 189, 163, 0xFF402030u);
+  Write(dir + "/title.bmp", art::TitleSheet());
+  Write(dir + "/font.bmp", art::FontSheet());
+  Write(dir + "/select.bmp", art::SelectSheet());
+  Write(dir + "/skin.bmp", art::SkinSheet());
 }
 
 }  // namespace gen
