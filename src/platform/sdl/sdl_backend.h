@@ -1,0 +1,26 @@
+// sdl_backend.h: what the SDL backend's files share with each other, and the few hooks its own
+// tests use. The game itself sees only platform.h.
+#pragma once
+
+#include <SDL.h>
+
+namespace sdl_backend {
+
+// The game window and its renderer; null before CreateWindow and after DestroyWindow.
+SDL_Window* Window();
+SDL_Renderer* Renderer();
+
+// Feeds one pumped event into the keyboard and joystick state (Yield calls them).
+void OnKey(const SDL_KeyboardEvent& event);
+void OnJoystickButton(const SDL_JoyButtonEvent& event);
+
+// Each part's return to process-start state, releasing what it holds.
+void ShutdownInput();
+void ShutdownVideo();
+void ShutdownAudio();
+
+// Releases everything and quits SDL: the backend is back at process-start state (no close
+// request, no window, no sound device). EndProcess runs it; tests run it between cases.
+void Shutdown();
+
+}  // namespace sdl_backend

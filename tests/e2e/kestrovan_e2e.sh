@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# kestrovan_e2e.sh: end-to-end runs of the real game on a private X server.
+#   kestrovan_e2e.sh GAME_BINARY BUILD_DIR CASE
+# Each run starts its own Xvfb (a free display chosen by the server) and openbox, copies the
+# game into a fresh folder with the content beside it, and drives it like a player would. Every
+# wait polls with a deadline; whatever was started here is stopped by its pid on the way out.
+set -uo pipefail
+
+GAME_BINARY="$1"
+BUILD_DIR="$2"
+CASE="$3"
+
+WINDOW_DEADLINE=60  # seconds for the window to appear (a sanitizer build starts slowly)
+EXIT_DEADLINE=30    # seconds for the game to end after it was asked to
+CAPTION="Kestrovan VANTREL"
+
+WORK="$(mktemp -d /tmp/kest-e2e.XXXXXX)"
+XVFB_PID=""
+WM_PID=""
+GAME_PIDS=()
+
+cleanup() {
+  local pid
+  for pid in "${GAME_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($CASE): $*" >&2
+  local log
+  for log in "$WORK"/run-*/stderr; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false on timeout.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+for tool in Xvfb openbox wmctrl xdotool xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian: xvfb openbox wmctrl xdotool x11-utils)"
+done
+
+start_x() {
+  # The server picks a free display itself and writes its number once it accepts clients.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 20 test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_until 20 wmctrl -m || fail "openbox did not start"
+}
+
+# make_game_folder DIR: a fresh program folder with a copy of the binary (a symlinked binary
+# would make the build folder the program folder) and the content linked in.
+make_game_folder() {
+  mkdir -p "$1"
+  cp "$GAME_BINARY" "$1/kestrovan"
+  ln -s "$(readlink -f "$BUILD_DIR/image")" "$1/image"
+  ln -s "$(readlink -f "$BUILD_DIR/sound")" "$1/sound"
+}
+
+# start_game DIR NAME: starts DIR/kestrovan from another current folder; the run's pid, exit
+# status and output land in $WORK/run-NAME.
+start_game() {
+  local run="$WORK/run-$2"
+  mkdir -p "$run"
+  (
+    cd "$run" || exit 1
+    SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+      "$1/kestrovan" >"$run/stdout" 2>"$run/stderr" &
+    echo $! >"$run/pid"
+    wait $!
+    echo $? >"$run/status.tmp"
+    mv "$run/status.tmp" "$run/status"
+  ) &
+  wait_until 5 test -s "$run/pid" || fail "run $2 did not start"
+  GAME_PIDS+=("$(cat "$run/pid")")
+}
+
+game_pid() { cat "$WORK/run-$1/pid"; }
+
+# expect_exit NAME STATUS: waits for the run to end and checks its exit status.
+expect_exit() {
+  wait_until "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
+  local status
+  status="$(cat "$WORK/run-$1/status")"
+  [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
+}
+
+# The window exists hidden from early in start-up; it is shown once the settings are loaded.
+find_game_window() { xdotool search --onlyvisible --name "^$CAPTION\$" | head -n1; }
+
+# wait_game_window: waits for the game's window and sets WINDOW to its id.
+wait_game_window() {
+  wait_until "$WINDOW_DEADLINE" find_game_window || fail "no window named \"$CAPTION\""
+  WINDOW="$(find_game_window)"
+}
+
+expect_saved_files() {
+  local dir="$1"
+  local expected=$'[Main]\nKey="KESTROVAN"\n[KeyConfig]\n0=44\n1=45\n2=42\n3=57\n4=1\n5=2\n'
+  [ -f "$dir/kest.ini" ] || fail "kest.ini was not written"
+  [ "$(cat "$dir/kest.ini"; echo x)" = "${expected}x" ] || {
+    od -c "$dir/kest.ini" >&2
+    fail "kest.ini is not the saved default settings"
+  }
+  head -c 960 /dev/zero >"$WORK/zeros"
+  cmp -s "$dir/score.ini" "$WORK/zeros" || fail "score.ini is not 960 zero bytes"
+  [ ! -e "$dir/error.txt" ] || fail "error.txt written on a normal exit"
+}
+
+# files_snapshot DIR: name, size, change time and checksum of every file in DIR.
+files_snapshot() {
+  (cd "$1" && find . -type f -printf '%p %s %T@ ' -exec md5sum {} \; | sort)
+}
+
+# ---- cases ----------------------------------------------------------------------------------
+
+case_close_window() {
+  start_x
+  make_game_folder "$WORK/game"
+  start_game "$WORK/game" main
+  wait_game_window
+  local info
+  info="$(xwininfo -id "$WINDOW")"
+  grep -q "Width: 120$" <<<"$info" || fail "client width is not 120: $info"
+  grep -q "Height: 160$" <<<"$info" || fail "client height is not 160: $info"
+  grep -q "Map State: IsViewable" <<<"$info" || fail "window not shown: $info"
+  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  expect_exit main 0
+  expect_saved_files "$WORK/game"
+  [ -z "$(ls -A "$WORK/run-main" | grep -v -e '^pid$' -e '^status$' -e '^stdout$' -e '^stderr$')" ] ||
+    fail "files written into the current folder instead of the program folder"
+}
+
+case_score_tail() {
+  start_x
+  make_game_folder "$WORK/game"
+  local i byte bytes=""
+  for ((i = 0; i < 1000; i++)); do
+    printf -v byte '\\x%02x' $(((i * 37 + 11) % 256))
+    bytes+="$byte"
+  done
+  printf "$bytes" >"$WORK/game/score.ini"
+  cp "$WORK/game/score.ini" "$WORK/score.before"
+  start_game "$WORK/game" main
+  wait_game_window
+  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  expect_exit main 0
+  [ "$(stat -c %s "$WORK/game/score.ini")" = 1000 ] || fail "score.ini is no longer 1000 bytes"
+  cmp -s <(tail -c 40 "$WORK/game/score.ini") <(tail -c 40 "$WORK/score.before") ||
+    fail "the 40 bytes beyond the table changed"
+  # Nothing was played, so the table went back out as it came in.
+  cmp -s "$WORK/game/score.ini" "$WORK/score.before" || fail "the score table changed"
+}
+
+case_second_copy() {
+  start_x
+  make_game_folder "$WORK/game"
+  start_game "$WORK/game" first
+  wait_game_window
+  local before
+  before="$(files_snapshot "$WORK/game")"
+  start_game "$WORK/game" second
+  expect_exit second 0
+  [ "$(files_snapshot "$WORK/game")" = "$before" ] || fail "the second copy changed a file"
+  [ "$(xdotool search --name "^$CAPTION\$" | wc -l)" = 1 ] || fail "the second copy made a window"
+  kill -0 "$(game_pid first)" || fail "the first copy ended"
+  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  expect_exit first 0
+  expect_saved_files "$WORK/game"
+}
+
+case_close_signals() {
+  start_x
+  local signal
+  for signal in TERM INT HUP; do
+    make_game_folder "$WORK/game-$signal"
+    start_game "$WORK/game-$signal" "$signal"
+    wait_game_window
+    kill -"$signal" "$(game_pid "$signal")"
+    expect_exit "$signal" 0
+    expect_saved_files "$WORK/game-$signal"
+    wait_until "$EXIT_DEADLINE" sh -c "! xdotool search --name '^$CAPTION\$'" ||
+      fail "window of run $signal still there"
+  done
+}
+
+case_missing_skin() {
+  start_x
+  make_game_folder "$WORK/game"
+  rm "$WORK/game/image"
+  mkdir "$WORK/game/image"
+  local sheet
+  for sheet in title font select; do cp "$BUILD_DIR/image/$sheet.bmp" "$WORK/game/image/"; done
+  start_game "$WORK/game" main
+  # The box's title is stored in a form xdotool's search does not read; the window manager's
+  # client list has it.
+  find_box() { wmctrl -l | awk '$4 == "MIRKOVANE" && NF == 4 { print $1; exit }' | grep .; }
+  wait_until "$WINDOW_DEADLINE" find_box || fail "no MIRKOVANE message box"
+  local box
+  box="$(find_box)"
+  dismiss() {
+    xdotool key --window "$box" Return 2>/dev/null
+    test -s "$WORK/run-main/status"
+  }
+  wait_until "$EXIT_DEADLINE" dismiss || fail "the message box could not be dismissed"
+  expect_exit main 1
+  [ -f "$WORK/game/error.txt" ] || fail "no error.txt"
+  [ "$(wc -l <"$WORK/game/error.txt")" = 1 ] || fail "error.txt should have one line"
+  grep -q $' @StartUp\r$' "$WORK/game/error.txt" || fail "error.txt line does not end in \" @StartUp\""
+  grep -q '^Key="KESTROVAN"$' "$WORK/game/kest.ini" || fail "settings not saved on the error exit"
+}
+
+case_no_display() {
+  # Without any display the game cannot start; the report still goes to error.txt and the
+  # message that no box can show goes to standard error.
+  make_game_folder "$WORK/game"
+  unset DISPLAY WAYLAND_DISPLAY
+  # Only the X11 driver: no other video driver may take over a console instead.
+  export SDL_VIDEODRIVER=x11
+  start_game "$WORK/game" main
+  expect_exit main 1
+  grep -q '^MIRKOVANE$' "$WORK/run-main/stderr" || fail "no message title on standard error"
+  grep -q '^StartUpでエラーが発生したので強制終了しました。$' "$WORK/run-main/stderr" ||
+    fail "first message line missing on standard error"
+  grep -q '^エラーの詳細はerror.txtを参照してください。$' "$WORK/run-main/stderr" ||
+    fail "second message line missing on standard error"
+  grep -q $' @StartUp\r$' "$WORK/game/error.txt" || fail "error.txt line does not end in \" @StartUp\""
+  [ ! -e "$WORK/run-main/error.txt" ] || fail "error.txt written into the current folder"
+}
+
+"case_$CASE"
+echo "PASS ($CASE)"
