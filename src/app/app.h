@@ -33,8 +33,8 @@ extern std::string BaseCaption;  // "Kestrovan VANTREL"
 extern int32_t KeyConfig[6];
 extern ScoreRecord ScoreTable[kScoreRecords];
 extern uint32_t FrameStartTime;
-extern bool SettingsLoaded;    // LoadSettings completed: the exit may save the two files
-extern bool ScoreFileUsable;   // false when "score.ini" exists but could not be read
+extern bool SettingsLoaded;   // LoadSettings completed: the exit may save the two files
+extern bool ScoreFileUsable;  // false when "score.ini" exists but could not be read
 extern bool StartUpDone;
 
 // What the last ErrorExit was given (read by tools and tests after the process "ended").
@@ -68,6 +68,9 @@ int32_t FrameBudget(int32_t frameCounter);
 std::string ReadIni(const std::string& section, const std::string& key,
                     const std::string& defaultValue);
 bool WriteIni(const std::string& section, const std::string& key, const std::string& value);
+// The value ReadIni would return for a file holding text.
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue);
 
 // Reads the bindings and the score table; writes defaults when the file lacks the marker.
 void LoadSettings();

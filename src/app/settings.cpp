@@ -31,20 +31,16 @@ std::string Trim(const std::string& s) {
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
 }
 
-std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
-  std::vector<uint8_t> bytes;
+std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  ok = platform::ReadFile(path, bytes);
-  if (!ok) return lines;
   std::string current;
-  for (uint8_t c : bytes) {
+  for (char c : bytes) {
     if (c == '\n') {
       if (!current.empty() && current.back() == '\r') current.pop_back();
       lines.push_back(current);
@@ -58,6 +54,13 @@ std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
     lines.push_back(current);
   }
   return lines;
+}
+
+std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
+  std::vector<uint8_t> bytes;
+  ok = platform::ReadFile(path, bytes);
+  if (!ok) return {};
+  return SplitLines(std::string(bytes.begin(), bytes.end()));
 }
 
 // "[name]" -> name, or false when the line is no section header.
@@ -112,8 +115,14 @@ void ReadScoreFile() {
 
 std::string ReadIni(const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  bool ok;
-  std::vector<std::string> lines = ReadLines(IniPath(), ok);
+  std::vector<uint8_t> bytes;
+  platform::ReadFile(IniPath(), bytes);
+  return IniValue(std::string(bytes.begin(), bytes.end()), section, key, defaultValue);
+}
+
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key,
+                     const std::string& defaultValue) {
+  std::vector<std::string> lines = SplitLines(text);
   std::string result = defaultValue;
   bool inSection = false;
   for (const std::string& line : lines) {
@@ -267,14 +276,16 @@ bool SaveScoreTable() {
   if (platform::FileExists(path)) {
     if (!platform::ReadFile(path, old)) return false;
     // A longer file keeps the bytes beyond the table.
-    if (old.size() > bytes.size()) bytes.insert(bytes.end(), old.begin() + kScoreFileBytes, old.end());
+    if (old.size() > bytes.size())
+      bytes.insert(bytes.end(), old.begin() + kScoreFileBytes, old.end());
   }
   return platform::WriteFileAtomic(path, bytes);
 }
 
 void SaveSettings() {
   WriteIni("Main", "Key", "\"KESTROVAN\"");
-  for (int i = 0; i < 6; ++i) WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
+  for (int i = 0; i < 6; ++i)
+    WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
   SaveScoreTable();
 }
 

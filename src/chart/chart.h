@@ -48,6 +48,8 @@ extern BarLine BarLines[kMaxMeasures];
 // Reads a chart file into ChartEvents, LastMeasure, MeasureSpans and BarLines. Raises a
 // run-time error for a missing, short or damaged file (no trap of its own).
 void ReadChartFile(const std::string& path);
+// The same on the bytes of a chart file; path only names it in error descriptions.
+void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 
 // Serialises a chart in the file format (used by the content generator and tests).
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,

@@ -21,8 +21,8 @@ struct Cursor {
   size_t at = 0;
   void Need(size_t n, const char* what) {
     if (bytes.size() - at < n)
-      app::Raise(app::kInvalidArgument, "Damaged chart file (ends inside " + std::string(what) +
-                                            "): " + path);
+      app::Raise(app::kInvalidArgument,
+                 "Damaged chart file (ends inside " + std::string(what) + "): " + path);
   }
   void Copy(void* to, size_t n, const char* what) {
     Need(n, what);
@@ -37,6 +37,10 @@ void ReadChartFile(const std::string& path) {
   if (!platform::FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
   std::vector<uint8_t> bytes;
   if (!platform::ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  ReadChartBytes(bytes, path);
+}
+
+void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
   Cursor in{bytes, path};
   int32_t n;
   in.Copy(&n, 4, "the event count");
