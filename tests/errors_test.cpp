@@ -1,9 +1,9 @@
 // errors_test.cpp: the checked conversions and arithmetic raise the right numbered errors.
+#include "app/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "app/errors.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ TEST(Errors, RoundingIsHalfToEven) {
   struct Case {
     double in;
     double out;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {99999.5, 100000},
-               {99998.5, 99998}, {2.4999, 2}, {-0.6, -1}};
+  } cases[] = {{2.5, 2},          {3.5, 4},         {-2.5, -2},  {0.5, 0},  {1.5, 2},
+               {99999.5, 100000}, {99998.5, 99998}, {2.4999, 2}, {-0.6, -1}};
   for (const Case& c : cases) EXPECT_EQ(app::RoundHalfEven(c.in), c.out) << c.in;
 }
 

@@ -1,8 +1,9 @@
 // flow_test.cpp: every transition, frame by frame: the scene each frame shows, the wipe, and
 // what the routines do at counters 21 and 40.
+#include "flow/flow.h"
+
 #include "chart/chart.h"
 #include "fixture.h"
-#include "flow/flow.h"
 #include "input/input.h"
 #include "play/play.h"
 #include "render/render.h"
@@ -18,12 +19,12 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
     int32_t first, second, destination;
     int32_t counterAfter;  // FrameCounter right after the frame with counter 40
   } cases[] = {
-      {1, 2, 10, 0},   // title to select
-      {6, 7, 40, 0},   // title to viewer
-      {11, 12, 20, 0}, // select to play
-      {16, 17, 0, 40}, // select back to title
-      {41, 17, 0, 40}, // viewer back to title
-      {21, 22, 10, 1}, // play to select
+      {1, 2, 10, 0},    // title to select
+      {6, 7, 40, 0},    // title to viewer
+      {11, 12, 20, 0},  // select to play
+      {16, 17, 0, 40},  // select back to title
+      {41, 17, 0, 40},  // viewer back to title
+      {21, 22, 10, 1},  // play to select
   };
   for (const Case& c : cases) {
     SetUp();

@@ -26,20 +26,32 @@ TEST_F(Settings, BindingsFromTheFile) {
     std::vector<int32_t> bindings;
     bool rewritten;  // the defaults were written over the file
   } cases[] = {
-      {"quoted marker", "[Main]\nKey=\"KESTROVAN\"\n[KeyConfig]\n0=30\n1=31\n2=32\n3=33\n4=3\n5=4\n",
-       {30, 31, 32, 33, 3, 4}, false},
-      {"plain marker", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=30\n1=31\n2=32\n3=33\n4=3\n5=4\n",
-       {30, 31, 32, 33, 3, 4}, false},
-      {"names in any case", "[main]\nKEY=KESTROVAN\n[keyconfig]\n0=30\n", {30, 45, 42, 57, 1, 2},
+      {"quoted marker",
+       "[Main]\nKey=\"KESTROVAN\"\n[KeyConfig]\n0=30\n1=31\n2=32\n3=33\n4=3\n5=4\n",
+       {30, 31, 32, 33, 3, 4},
+       false},
+      {"plain marker",
+       "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=30\n1=31\n2=32\n3=33\n4=3\n5=4\n",
+       {30, 31, 32, 33, 3, 4},
+       false},
+      {"names in any case",
+       "[main]\nKEY=KESTROVAN\n[keyconfig]\n0=30\n",
+       {30, 45, 42, 57, 1, 2},
        false},
       {"marker in small letters", "[Main]\nKey=kestrovan\n[KeyConfig]\n0=30\n", defaults, true},
-      {"blanks around a value", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n3=  57  \n0= 16\t\n",
-       {16, 45, 42, 57, 1, 2}, false},
+      {"blanks around a value",
+       "[Main]\nKey=KESTROVAN\n[KeyConfig]\n3=  57  \n0= 16\t\n",
+       {16, 45, 42, 57, 1, 2},
+       false},
       {"not a number", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=30\n1=Z\n", defaults, true},
-      {"missing key 3", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=1\n1=2\n2=3\n4=5\n5=6\n",
-       {1, 2, 3, 57, 5, 6}, false},
-      {"fractions round half to even", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=44.5\n1=45.5\n",
-       {44, 46, 42, 57, 1, 2}, false},
+      {"missing key 3",
+       "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=1\n1=2\n2=3\n4=5\n5=6\n",
+       {1, 2, 3, 57, 5, 6},
+       false},
+      {"fractions round half to even",
+       "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=44.5\n1=45.5\n",
+       {44, 46, 42, 57, 1, 2},
+       false},
       {"key code out of range", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=256\n", defaults, true},
       {"button out of range", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n5=32\n", defaults, true},
       {"negative binding", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n2=-1\n", defaults, true},
@@ -120,7 +132,7 @@ TEST_F(Settings, RecordFieldsAreLittleEndianAt30BytesEach) {
   bytes[30 * 2 + 0] = 0xA0;  // record 2 BestScore = 100000 (0x186A0)
   bytes[30 * 2 + 1] = 0x86;
   bytes[30 * 2 + 2] = 0x01;
-  bytes[30 * 2 + 28] = 4;  // ClearLamp
+  bytes[30 * 2 + 28] = 4;    // ClearLamp
   bytes[30 * 2 + 24] = 'Q';  // SpareText survives untouched
   app::ParseScoreTable(bytes.data(), bytes.size());
   EXPECT_EQ(app::ScoreTable[2].BestScore, 100000);

@@ -1,10 +1,10 @@
 // files.cpp: file operations of both backends: whole-file reads, crash-safe replacement by
 // temporary file and rename, appends, and the failure injection tests use.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "platform/platform.h"
 
@@ -32,7 +32,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   }
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;

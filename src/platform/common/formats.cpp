@@ -30,8 +30,7 @@ bool DecodeBmp(const std::vector<uint8_t>& b, platform::Image& out) {
   int32_t height = static_cast<int32_t>(U32(b, 22));
   uint16_t bpp = U16(b, 28);
   uint32_t compression = U32(b, 30);
-  if (width <= 0 || width > 16384 || height == 0 || height < -16384 || height > 16384)
-    return false;
+  if (width <= 0 || width > 16384 || height == 0 || height < -16384 || height > 16384) return false;
   if (compression != 0 && !(compression == 3 && bpp == 32)) return false;
   if (bpp != 8 && bpp != 24 && bpp != 32) return false;
   bool bottomUp = height > 0;

@@ -25,11 +25,11 @@ struct StartedSound {
 
 struct State {
   uint32_t clock = 0;
-  uint32_t yieldStepMs = 1;  // how far one Yield moves the virtual clock
+  uint32_t yieldStepMs = 1;    // how far one Yield moves the virtual clock
   uint32_t presentWorkMs = 0;  // how far one Present moves it (a slow frame)
   bool closeRequested = false;
-  bool closeAtYield = false;     // a close request arrives at the next Yield
-  int closeAfterYields = -1;     // a close request arrives after this many more yields
+  bool closeAtYield = false;  // a close request arrives at the next Yield
+  int closeAfterYields = -1;  // a close request arrives after this many more yields
   bool windowCreated = false;
   bool windowShown = false;
   bool windowActive = true;
