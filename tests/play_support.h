@@ -1,0 +1,89 @@
+// play_support.h: a small in-memory chart and a play started on it, for the play engine tests.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "app/app.h"
+#include "chart/chart.h"
+#include "fixture.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "platform/headless/headless.h"
+#include "play/play.h"
+
+namespace play_support {
+
+inline chart::ChartEvent Bg(int32_t tick, int32_t slot) {
+  return {chart::kBackground, tick, slot, 0, 0};
+}
+inline chart::ChartEvent Tempo(int32_t tick, int32_t bpm) {
+  return {chart::kTempo, tick, bpm, 0, 0};
+}
+inline chart::ChartEvent Stop(int32_t tick, int32_t ticks) {
+  return {chart::kStop, tick, ticks, 0, 0};
+}
+inline chart::ChartEvent Note(int32_t lane, int32_t tick, int32_t slot, int32_t pending = 1) {
+  return {lane, tick, slot, 0, pending};
+}
+
+// A play on a chart built in memory, started at clock reading t0 the way the transition into
+// play starts it. Every slot passed to PlayBuffer is collected in `sounds`.
+class PlayTest : public testing_support::GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    chart::PlayBufferLog = &sounds;
+  }
+  void TearDown() override {
+    chart::PlayBufferLog = nullptr;
+    GameTest::TearDown();
+  }
+
+  // Loads the events (in list order) at a tempo. The chart has `measures` measures of 48 ticks;
+  // the note total counts the lane notes unless given.
+  void Load(std::vector<chart::ChartEvent> events, int16_t bpm = 125, int measures = 100,
+            int32_t noteTotal = -1, uint32_t t0 = 1000) {
+    // A fresh play, as the transition into play leaves it.
+    play::ResetState();
+    input::ResetState();
+    for (int i = 0; i < 6; ++i) app::KeyConfig[i] = app::kDefaultKeyConfig[i];
+    sounds.clear();
+    chart::ChartEvents = std::move(events);
+    chart::ChartBpm = bpm;
+    chart::MsPerTick = 60000.0 / bpm / 48;
+    int32_t notes = 0;
+    for (const auto& e : chart::ChartEvents) notes += e.Kind >= chart::kLane1 ? 1 : 0;
+    chart::NoteTotal = noteTotal >= 0 ? noteTotal : notes;
+    chart::LastMeasure = static_cast<int16_t>(measures - 1);
+    for (int m = 0; m < measures; ++m) {
+      chart::MeasureSpans[m] = {m * 48, 48};
+      chart::BarLines[m] = {0, m * 48, 0, 0, -1};
+    }
+    play::Gauge = 22.0;
+    flow::SceneState = flow::Play;
+    flow::FrameCounter = 0;
+    play::CurrentTick = 0;
+    play::NextTickTime = 0.0;
+    play::ScanStart = 0;
+    play::FirstBar = 0;
+    headless::S().clock = t0;
+    play::PlayStartTime = t0;
+    start = t0;
+  }
+
+  // One clock step with the clock at ms after play start.
+  void StepAt(uint32_t ms) {
+    headless::S().clock = start + ms;
+    play::CountPlay();
+  }
+
+  // Puts the clock on a tick as the steps leave it (all ticks before it processed).
+  void AtTick(int32_t tick) { play::CurrentTick = tick; }
+
+  std::vector<int16_t> sounds;
+  uint32_t start = 0;
+};
+
+}  // namespace play_support
