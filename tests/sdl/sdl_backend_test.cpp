@@ -1,0 +1,449 @@
+// sdl_backend_test.cpp: the SDL backend on SDL's dummy video and audio drivers: sound slots and
+// the WAV files people have, bitmaps, the stretched present, the window size, key taps and close
+// requests.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "platform/common/formats.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A fresh folder under /tmp, removed with everything in it at the end of the test.
+struct Folder {
+  std::string path;
+  Folder() {
+    char pattern[] = "/tmp/kest-sdl-XXXXXX";
+    char* made = ::mkdtemp(pattern);
+    path = made ? made : "";
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string file = path + "/" + name;
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (f) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    return file;
+  }
+};
+
+void Put(std::vector<uint8_t>& b, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A PCM WAV file: the first half silent, the second half a steady level of +half scale, so a
+// wrong sign or width of the samples shows as a wrong level after decoding.
+std::vector<uint8_t> HalfStepWav(int bits, int channels, int rate, double seconds) {
+  int frames = static_cast<int>(rate * seconds);
+  int frameBytes = bits / 8 * channels;
+  std::vector<uint8_t> b;
+  for (char c : std::string("RIFF")) b.push_back(c);
+  Put(b, 36 + frames * frameBytes, 4);
+  for (char c : std::string("WAVEfmt ")) b.push_back(c);
+  Put(b, 16, 4);
+  Put(b, 1, 2);
+  Put(b, channels, 2);
+  Put(b, rate, 4);
+  Put(b, rate * frameBytes, 4);
+  Put(b, frameBytes, 2);
+  Put(b, bits, 2);
+  for (char c : std::string("data")) b.push_back(c);
+  Put(b, frames * frameBytes, 4);
+  for (int i = 0; i < frames; ++i) {
+    bool loud = i >= frames / 2;
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8)
+        Put(b, loud ? 128 + 64 : 128, 1);
+      else
+        Put(b, loud ? 16384 : 0, 2);
+    }
+  }
+  return b;
+}
+
+int ErrorOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const app::RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+class SdlBackend : public ::testing::Test {
+ protected:
+  void TearDown() override { sdl_backend::Shutdown(); }
+  Folder folder;
+};
+
+// ---- sound ----------------------------------------------------------------------------------
+
+TEST_F(SdlBackend, OpensTheDeviceWith256Channels) {
+  platform::OpenAudio();
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+  EXPECT_EQ(rate, 44100);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(format, AUDIO_S16SYS);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 256);
+}
+
+TEST_F(SdlBackend, LoadsTheKindsOfWavPeopleHave) {
+  platform::OpenAudio();
+  int deviceRate = 0, deviceChannels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&deviceRate, &format, &deviceChannels), 1);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  const double seconds = 0.5;
+  for (int bits : {8, 16})
+    for (int channels : {1, 2})
+      for (int rate : {11025, 22050, 44100, 48000}) {
+        SCOPED_TRACE(std::to_string(bits) + " bit, " + std::to_string(channels) + " channels, " +
+                     std::to_string(rate) + " Hz");
+        std::string file = folder.Write("kind.wav", HalfStepWav(bits, channels, rate, seconds));
+        auto* chunk = static_cast<Mix_Chunk*>(platform::LoadSound(file));
+        ASSERT_NE(chunk, nullptr);
+        auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+        size_t count = chunk->alen / sizeof(int16_t);
+        double duration = static_cast<double>(count / deviceChannels) / deviceRate;
+        EXPECT_NEAR(duration, seconds, 0.01);
+        // Away from the step and the end (the resampler rings there): silence, then +half scale.
+        for (size_t i = 0; i < count / 4; ++i) ASSERT_LT(std::abs(samples[i]), 200) << i;
+        for (size_t i = count * 5 / 8; i < count * 7 / 8; ++i)
+          ASSERT_NEAR(samples[i], 16384, 400) << i;
+        platform::FreeSound(chunk);
+      }
+}
+
+TEST_F(SdlBackend, UnloadableSoundsRaiseFileNotFoundOrInvalid) {
+  platform::OpenAudio();
+  std::vector<uint8_t> unknownCodec = HalfStepWav(16, 1, 22050, 0.1);
+  unknownCodec[20] = 0x34;  // format tag 0x1234: no decoder knows it
+  unknownCodec[21] = 0x12;
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;  // empty name: the file is not written at all
+    int error;
+  };
+  const std::string text = "not a sound at all";
+  const Row rows[] = {
+      {"", {}, app::kFileNotFound},
+      {"empty.wav", {}, app::kInvalidArgument},
+      {"text.wav", std::vector<uint8_t>(text.begin(), text.end()), app::kInvalidArgument},
+      {"header.wav", std::vector<uint8_t>(unknownCodec.begin(), unknownCodec.begin() + 12),
+       app::kInvalidArgument},
+      {"codec.wav", unknownCodec, app::kInvalidArgument},
+  };
+  for (const Row& row : rows) {
+    std::string name = *row.name ? row.name : "missing.wav";
+    std::string file = *row.name ? folder.Write(name, row.bytes) : folder.path + "/" + name;
+    EXPECT_EQ(ErrorOf([&] { platform::FreeSound(platform::LoadSound(file)); }), row.error) << name;
+  }
+}
+
+// Channels whose sound was cut off or ended, as the mixer reports them.
+std::mutex gFinishedLock;
+std::vector<int> gFinished;
+void OnChannelFinished(int channel) {
+  std::lock_guard<std::mutex> lock(gFinishedLock);
+  gFinished.push_back(channel);
+}
+std::vector<int> Finished() {
+  std::lock_guard<std::mutex> lock(gFinishedLock);
+  return gFinished;
+}
+
+TEST_F(SdlBackend, RestartingASlotCutsOffOnlyThatSlot) {
+  platform::OpenAudio();
+  Mix_ChannelFinished(OnChannelFinished);
+  // Long enough that nothing ends by itself while the test runs.
+  std::string file = folder.Write("long.wav", HalfStepWav(16, 2, 44100, 5.0));
+  platform::SoundHandle a = platform::LoadSound(file);
+  platform::SoundHandle b = platform::LoadSound(file);
+
+  platform::PlaySound(3, a);
+  platform::PlaySound(255, b);
+  EXPECT_TRUE(Mix_Playing(3));
+  EXPECT_TRUE(Mix_Playing(255));
+  EXPECT_TRUE(Finished().empty());
+
+  platform::PlaySound(3, a);  // restart: slot 3 is cut off and starts again, 255 plays on
+  EXPECT_EQ(Finished(), std::vector<int>{3});
+  EXPECT_TRUE(Mix_Playing(3));
+  EXPECT_TRUE(Mix_Playing(255));
+
+  platform::PlaySound(4, a);  // the same sound on a second slot sounds twice
+  EXPECT_TRUE(Mix_Playing(3));
+  EXPECT_TRUE(Mix_Playing(4));
+
+  platform::StopChannel(255);
+  EXPECT_FALSE(Mix_Playing(255));
+  EXPECT_TRUE(Mix_Playing(3));
+
+  platform::FreeSound(a);  // freeing a sound silences every slot still playing it
+  EXPECT_FALSE(Mix_Playing(3));
+  EXPECT_FALSE(Mix_Playing(4));
+  platform::FreeSound(b);
+  Mix_ChannelFinished(nullptr);
+}
+
+TEST_F(SdlBackend, PlayingOutsideTheSlotsOrNothingRaises) {
+  platform::OpenAudio();
+  std::string file = folder.Write("short.wav", HalfStepWav(16, 1, 22050, 0.2));
+  platform::SoundHandle sound = platform::LoadSound(file);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(-1, sound); }), app::kIndexOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(256, sound); }), app::kIndexOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(7, nullptr); }), app::kObjectNotSet);
+  platform::FreeSound(sound);
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------
+
+// A 32-bit top-down BMP whose fourth bytes are all 0, as many painting programs write them.
+std::vector<uint8_t> TopDown32Bmp(const platform::Image& image) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  uint32_t data = static_cast<uint32_t>(image.pixels.size() * 4);
+  Put(b, 54 + data, 4);
+  Put(b, 0, 4);
+  Put(b, 54, 4);
+  Put(b, 40, 4);
+  Put(b, image.width, 4);
+  Put(b, static_cast<uint32_t>(-image.height), 4);
+  Put(b, 1, 2);
+  Put(b, 32, 2);
+  Put(b, 0, 4);
+  Put(b, data, 4);
+  for (int i = 0; i < 4; ++i) Put(b, 0, 4);
+  for (uint32_t p : image.pixels) Put(b, p & 0x00FFFFFFu, 4);
+  return b;
+}
+
+TEST_F(SdlBackend, LoadsBitmapsAsOpaqueArgbTopRowFirst) {
+  platform::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456, 0xFFFFFFFF};
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Row rows[] = {
+      {"bottom-up 24-bit", formats::EncodeBmp(image)},
+      {"top-down 32-bit, alpha 0", TopDown32Bmp(image)},
+  };
+  for (const Row& row : rows) {
+    platform::Image loaded = platform::LoadBitmap(folder.Write("sheet.bmp", row.bytes));
+    EXPECT_EQ(loaded.width, 3) << row.name;
+    EXPECT_EQ(loaded.height, 2) << row.name;
+    EXPECT_EQ(loaded.pixels, image.pixels) << row.name;
+  }
+}
+
+TEST_F(SdlBackend, UnloadableBitmapsRaiseFileNotFoundOrInvalid) {
+  platform::Image image;
+  image.width = image.height = 4;
+  image.pixels.assign(16, 0xFF808080);
+  std::vector<uint8_t> truncated = formats::EncodeBmp(image);
+  truncated.resize(40);
+  const std::string text = "BM but nothing else";
+  EXPECT_EQ(ErrorOf([&] { platform::LoadBitmap(folder.path + "/missing.bmp"); }),
+            app::kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { platform::LoadBitmap(folder.Write("truncated.bmp", truncated)); }),
+            app::kInvalidArgument);
+  EXPECT_EQ(ErrorOf([&] {
+              platform::LoadBitmap(
+                  folder.Write("text.bmp", std::vector<uint8_t>(text.begin(), text.end())));
+            }),
+            app::kInvalidArgument);
+}
+
+// ---- window and present ---------------------------------------------------------------------
+
+TEST_F(SdlBackend, WindowStartsHiddenFixedAt120By160AndResizesItsClientArea) {
+  platform::Init();
+  platform::CreateWindow("Kestrovan VANTREL");
+  SDL_Window* window = sdl_backend::Window();
+  ASSERT_NE(window, nullptr);
+  Uint32 flags = SDL_GetWindowFlags(window);
+  EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+  EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kestrovan VANTREL");
+  int width = 0, height = 0;
+  platform::GetClientSize(width, height);
+  EXPECT_EQ(width, 120);
+  EXPECT_EQ(height, 160);
+  platform::SetClientSize(480, 640);
+  platform::GetClientSize(width, height);
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(height, 640);
+  platform::SetCaption("Kestrovan VANTREL (x4.0)");
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kestrovan VANTREL (x4.0)");
+  platform::DestroyWindow();
+  EXPECT_EQ(sdl_backend::Window(), nullptr);
+}
+
+// What the window shows after a present, read back from the renderer.
+std::vector<uint32_t> Shown(int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  SDL_Rect all = {0, 0, width, height};
+  if (SDL_RenderReadPixels(sdl_backend::Renderer(), &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    ADD_FAILURE() << SDL_GetError();
+  return pixels;
+}
+
+TEST_F(SdlBackend, PresentStretchesTheFrameWithHardPixelEdges) {
+  platform::Init();
+  platform::CreateWindow("Kestrovan VANTREL");
+  // Single-pixel columns and rows of four colours: any filtering would mix them.
+  std::vector<uint32_t> frame(120 * 160);
+  const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 120; ++x) frame[y * 120 + x] = colours[(x & 1) + 2 * (y & 1)];
+
+  struct Row {
+    int width, height;
+  };
+  for (Row zoom : {Row{120, 160}, Row{180, 240}, Row{480, 640}}) {
+    SCOPED_TRACE(std::to_string(zoom.width) + " x " + std::to_string(zoom.height));
+    platform::SetClientSize(zoom.width, zoom.height);
+    platform::Present(frame.data(), 120, 160);
+    std::vector<uint32_t> shown = Shown(zoom.width, zoom.height);
+    for (int y = 0; y < zoom.height; ++y)
+      for (int x = 0; x < zoom.width; ++x) {
+        uint32_t pixel = shown[y * zoom.width + x];
+        ASSERT_NE(std::find(colours, colours + 4, pixel), colours + 4)
+            << "blended or uncovered pixel " << std::hex << pixel << std::dec << " at " << x << ","
+            << y;
+        // Whole factors map exactly; x1.5 may round either way (checked by the runs below).
+        if (zoom.width % 120 == 0) {
+          int factor = zoom.width / 120;
+          ASSERT_EQ(pixel, frame[(y / factor) * 120 + x / factor]) << "at " << x << "," << y;
+        }
+      }
+    // Neighbouring frame pixels differ, so each frame pixel shows as one run of window pixels:
+    // 120 runs across and 160 down, each as long as the zoom allows (1 or 2 at x1.5).
+    auto checkRuns = [&](int length, int step, int start, int sourceLength) {
+      int runs = 0, run = 0, longest = 0, shortest = length;
+      for (int i = 0; i < length; ++i) {
+        ++run;
+        bool ends = i + 1 == length || shown[start + (i + 1) * step] != shown[start + i * step];
+        if (!ends) continue;
+        ++runs;
+        longest = std::max(longest, run);
+        shortest = std::min(shortest, run);
+        run = 0;
+      }
+      EXPECT_EQ(runs, sourceLength);
+      EXPECT_GE(shortest, length / sourceLength);
+      EXPECT_LE(longest, (length + sourceLength - 1) / sourceLength);
+    };
+    for (int y = 0; y < zoom.height; y += 7) checkRuns(zoom.width, 1, y * zoom.width, 120);
+    for (int x = 0; x < zoom.width; x += 7) checkRuns(zoom.height, zoom.width, x, 160);
+  }
+  platform::DestroyWindow();
+}
+
+// ---- keyboard and close requests ------------------------------------------------------------
+
+void PushKey(SDL_Scancode scancode, bool down) {
+  SDL_Event event = {};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  SDL_PushEvent(&event);
+}
+
+struct Keys {
+  uint8_t state[256] = {};
+  Keys() { platform::ReadKeyboard(state); }
+};
+
+TEST_F(SdlBackend, ATapBetweenTwoReadsIsSeenOnce) {
+  platform::Init();
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_Z, false);
+  platform::Yield();
+  EXPECT_NE(Keys().state[44], 0);
+  EXPECT_EQ(Keys().state[44], 0);
+}
+
+TEST_F(SdlBackend, AHeldKeyStaysDownUntilReleased) {
+  platform::Init();
+  PushKey(SDL_SCANCODE_UP, true);
+  platform::Yield();
+  EXPECT_NE(Keys().state[200], 0);
+  platform::Yield();
+  EXPECT_NE(Keys().state[200], 0);
+  PushKey(SDL_SCANCODE_UP, false);
+  platform::Yield();
+  Keys after;
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(after.state[code], 0) << code;
+}
+
+TEST_F(SdlBackend, TwoKeysWithOneCodeStayDownWhileEitherIsHeld) {
+  platform::Init();
+  PushKey(SDL_SCANCODE_BACKSLASH, true);
+  PushKey(SDL_SCANCODE_NONUSHASH, true);
+  PushKey(SDL_SCANCODE_BACKSLASH, false);
+  platform::Yield();
+  Keys();  // takes the tap
+  EXPECT_NE(Keys().state[43], 0);
+}
+
+TEST_F(SdlBackend, TapsFromBeforeAFocusChangeAreDropped) {
+  platform::Init();
+  PushKey(SDL_SCANCODE_SPACE, true);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  platform::Yield();
+  platform::AcquireKeyboard();
+  EXPECT_EQ(Keys().state[57], 0);
+}
+
+TEST_F(SdlBackend, QuitAndWindowCloseAreCloseRequests) {
+  for (Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
+    platform::Init();
+    platform::Yield();
+    EXPECT_FALSE(platform::CloseRequested());
+    SDL_Event event = {};
+    event.type = type;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+    platform::Yield();
+    EXPECT_TRUE(platform::CloseRequested()) << "event " << type;
+    sdl_backend::Shutdown();
+  }
+}
+
+TEST_F(SdlBackend, CloseSignalsAreCloseRequestsAtTheNextYield) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    platform::Init();
+    std::raise(signal);
+    EXPECT_FALSE(platform::CloseRequested()) << "signal " << signal;
+    platform::Yield();
+    EXPECT_TRUE(platform::CloseRequested()) << "signal " << signal;
+    sdl_backend::Shutdown();
+  }
+}
+
+}  // namespace
