@@ -1,43 +1,145 @@
-// music.cpp: every chart's sounds and chart file (placeholder: short tones and a plain chart).
-#include <cmath>
-#include <stdexcept>
+// music.cpp: writes every song's sounds and charts: renders each WAV file the sound lists
+// name, composes each chart's arrangement, cuts the chart, checks it and writes it. Songs are
+// shared out over two threads; each song's output depends only on its own description.
+#include "music.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "../chart/chartkit.h"
 #include "chart/chart.h"
 #include "gen.h"
+#include "music_build.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 
 namespace gen {
 
-void GenerateMusic(const std::string& outDir) {
-  for (const chart::ChartEntry& entry : chart::ChartTable()) {
-    std::string dir = outDir + "/sound/" + entry.folder;
-    if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
-    for (const chart::SoundPair& pair : entry.sounds) {
-      formats::Pcm pcm;
-      double freq = 220.0 * std::pow(2.0, (pair.slot % 24) / 12.0);
-      for (int i = 0; i < 4410; ++i)
-        pcm.samples.push_back(static_cast<int16_t>(
-            6000 * std::sin(2 * M_PI * freq * i / 44100.0) * (1.0 - i / 4410.0)));
-      platform::WriteFileAtomic(dir + "/" + pair.file, formats::EncodeWav(pcm));
-    }
-    std::vector<chart::ChartEvent> events;
-    int32_t slot = entry.sounds.empty() ? 1 : entry.sounds.front().slot;
-    for (int32_t n = 0; n < entry.noteTotal; ++n) {
-      int32_t tick = 192 + n * 24;
-      int32_t kind = 11 + n % 3;
-      events.push_back({kind, tick, slot, tick, 1});
-    }
-    int32_t lastTick = events.back().Tick;
-    std::vector<chart::MeasureSpan> measures;
-    std::vector<chart::BarLine> bars;
-    for (int32_t start = 0; start <= lastTick + 192; start += 192) {
-      measures.push_back({start, 192});
-      bars.push_back({0, start, 0, 0, 1});
-    }
-    std::vector<uint8_t> bytes = chart::ChartFileBytes(events, measures, bars);
-    platform::WriteFileAtomic(dir + "/" + entry.chartFile, bytes);
+namespace {
+
+uint64_t HashText(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+int LevelOf(int id) {
+  for (const chart::SongInfo& row : chart::BuiltInSongs()) {
+    if (row.ChartId == id) return row.Level;
+    if (row.ChartId + 1 == id) return row.AltLevel;
   }
+  return 1;
+}
+
+// Renders and writes a song's sounds and charts; returns one report line per chart.
+std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
+  const std::string& folder = song.normal.folder;
+  std::string dir = outDir + "/sound/" + folder;
+  if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
+  std::vector<const chart::ChartEntry*> entries;
+  for (const chart::ChartEntry& e : chart::ChartTable())
+    if (e.folder == folder) entries.push_back(&e);
+
+  // Every file any of the folder's lists names, rendered once.
+  std::set<std::string> stems;
+  for (const chart::ChartEntry* e : entries)
+    for (const chart::SoundPair& p : e->sounds) stems.insert(p.file.substr(0, p.file.size() - 4));
+  std::map<std::string, double> soundMs;
+  // A per-song level keeps two songs' files apart even where two voices happen to agree.
+  float songLevel = 1.0f - 0.004f * static_cast<float>(songIndex);
+  for (const std::string& stem : stems) {
+    std::string inst;
+    int midi;
+    music::ParseStem(stem, inst, midi);
+    auto it = song.kit.find(inst);
+    if (it == song.kit.end()) throw std::runtime_error(folder + ": no instrument for " + stem);
+    uint64_t seed = HashText(folder + "/" + stem);
+    synth::Buf buf = it->second.drum ? synth::RenderDrum(it->second.hit, seed)
+                                     : synth::RenderTone(it->second.patch, midi, seed);
+    for (float& v : buf) v *= songLevel;
+    formats::Pcm pcm;
+    pcm.samples = synth::ToPcm16(buf);
+    soundMs[stem] = pcm.samples.size() * 1000.0 / 44100.0;
+    if (!platform::WriteFileAtomic(dir + "/" + stem + ".wav", formats::EncodeWav(pcm)))
+      throw std::runtime_error("cannot write " + dir + "/" + stem + ".wav");
+  }
+
+  std::string report;
+  for (const chart::ChartEntry* e : entries) {
+    bool alt = e->id % 2 == 1;
+    const music::SongDef& def = alt ? song.alt : song.normal;
+    music::PitchSets pitches;
+    for (const chart::SoundPair& p : e->sounds) {
+      std::string inst;
+      int midi;
+      music::ParseStem(p.file.substr(0, p.file.size() - 4), inst, midi);
+      if (midi >= 0) pitches[inst].push_back(midi);
+    }
+    for (auto& [inst, list] : pitches) {
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    music::Arrangement arr = music::Compose(def, pitches);
+    int level = LevelOf(e->id);
+    music::BuiltChart built =
+        music::BuildChart(arr, *e, music::PlanFor(e->id, level, alt), soundMs);
+
+    chartkit::Chart parsed;
+    std::string error;
+    if (!chartkit::Parse(built.bytes, parsed, error))
+      throw std::runtime_error(e->chartFile + ": " + error);
+    std::vector<std::string> problems = chartkit::Check(parsed, e->bpm, e);
+    if (!problems.empty()) {
+      std::string all;
+      for (size_t i = 0; i < problems.size() && i < 8; ++i) all += "\n  " + problems[i];
+      throw std::runtime_error(e->chartFile + " breaks the chart rules:" + all);
+    }
+    if (!platform::WriteFileAtomic(dir + "/" + e->chartFile, built.bytes))
+      throw std::runtime_error("cannot write " + dir + "/" + e->chartFile);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "  chart %2d %-16s level %d  %6.1f s  %4d notes  %.2f/s  %5d events\n", e->id,
+                  e->chartFile.c_str(), level, built.lengthMs / 1000.0, built.notes,
+                  built.notes * 1000.0 / built.lengthMs, built.events);
+    report += line;
+  }
+  return report;
+}
+
+}  // namespace
+
+void GenerateMusic(const std::string& outDir) {
+  auto started = std::chrono::steady_clock::now();
+  chart::ChartTable();  // built once, before the threads read it
+  std::vector<music::Song> songs = music::AllSongs();
+  std::vector<std::string> reports(songs.size());
+  std::atomic<size_t> next{0};
+  std::mutex failLock;
+  std::string failure;
+  auto work = [&] {
+    for (size_t i = next++; i < songs.size(); i = next++) {
+      try {
+        reports[i] = MakeSong(songs[i], static_cast<int>(i), outDir);
+      } catch (const std::exception& ex) {
+        std::lock_guard<std::mutex> hold(failLock);
+        if (failure.empty()) failure = ex.what();
+      }
+    }
+  };
+  std::thread helper(work);
+  work();
+  helper.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
+  for (const std::string& r : reports) std::fputs(r.c_str(), stdout);
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("music: %zu songs in %.1f s\n", songs.size(), seconds);
 }
 
 }  // namespace gen

@@ -1,0 +1,129 @@
+// music.h: how a song is described (key, sections, patterns, instruments), the arrangement
+// the composer writes from it, and the chart plan that turns an arrangement into a chart.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "synth.h"
+
+namespace music {
+
+// What a sound does in the arrangement; the chart plan weighs parts for the lanes.
+enum class Part { Lead, Counter, Arp, Bass, Chord, Kick, Snare, Hat, Perc, Fill, Crash, kCount };
+
+// One sound of the arrangement at one tick.
+struct Note {
+  int32_t tick;
+  std::string sound;  // file stem, e.g. "lead_f4" or "kick"
+  Part part;
+  int pitch;       // MIDI pitch, or -1 for a drum
+  float strength;  // metric weight 0..1: downbeat 1, beat 0.7, eighth 0.4, sixteenth 0.1
+};
+
+// The arrangement of one chart: every sound in time, the measures, tempo changes and stops.
+struct Arrangement {
+  std::vector<Note> notes;
+  std::vector<int32_t> measureLengths;              // in ticks, one per measure
+  std::vector<std::pair<int32_t, int32_t>> tempos;  // (tick, bpm) after the start
+  std::vector<std::pair<int32_t, int32_t>> stops;   // (tick, length in ticks)
+};
+
+// One section of the song form.
+struct Section {
+  std::string name;
+  int bars;
+  int intensity;  // 0 sparse .. 3 full; picks the pattern row
+  int prog;       // index into SongDef::progressions
+  char melody;    // melody phrase letter, 0 = no lead
+  bool fill;      // a drum fill in the last bar
+  bool crash;     // a crash on the first downbeat
+};
+
+enum class Mode { Major, Minor, Dorian };
+
+// A named pattern row: one sound (stem) and one string of steps ('x' hit, 'X' accent, '.').
+using Pattern = std::vector<std::pair<std::string, std::string>>;
+
+// Everything the composer needs to write one arrangement.
+struct SongDef {
+  std::string folder;
+  int bpm = 120;
+  int tonic = 60;  // pitch class in the low bits: tonic % 12
+  Mode mode = Mode::Major;
+  int beats = 4;  // beats per bar: 4 (16 steps) or 3 (12 steps)
+  bool swing = false;
+  uint64_t seed = 1;
+  // Chord roots as scale degrees (0 = tonic), one per bar (or two per bar with halfBar).
+  std::vector<std::vector<int>> progressions;
+  bool halfBarChords = false;
+  std::vector<Section> sections;
+  std::array<Pattern, 4> drums;  // by intensity
+  Pattern fill;                  // replaces the drums in a fill bar
+  std::string crash = "crash";
+  // Bass steps: R root, 5 fifth, 3 third, O octave up, A approach to the next root, '.' rest.
+  std::array<std::string, 4> bass;
+  // Chord hits: 'x' plays the whole voicing.
+  std::array<std::string, 4> comp;
+  // Arpeggio steps: digits pick voicing notes (0 lowest); '.' rest. Uses the arp instrument.
+  std::array<std::string, 4> arp;
+  // Counter line: plays chord tones in a high instrument on these steps ('x').
+  std::array<std::string, 4> counter;
+  // Lead rhythms, one bar each: 'x' onset, '-' held, '.' rest.
+  std::vector<std::string> leadRhythms;
+  std::vector<std::string> leadRhythmsBusy;  // used at intensity 3
+  // Instrument stems; empty = the part is not in the song.
+  std::string lead = "lead", bassInst = "bass", chordInst = "pad", arpInst, counterInst;
+  int chordVoices = 3;  // notes in a voicing (2 = root and fifth for power chords)
+  bool powerChords = false;
+  // The tempo map and stops of the chart, if any (ticks from the start).
+  std::vector<std::pair<int32_t, int32_t>> tempos;
+  std::vector<std::pair<int32_t, int32_t>> stops;
+  int tailBars = 1;  // empty bars after the last section so the final chord rings out
+};
+
+// The sounds of a folder: a patch or a drum per instrument stem.
+struct Instrument {
+  bool drum = false;
+  synth::Patch patch;
+  synth::Drum hit;
+};
+using Kit = std::map<std::string, Instrument>;
+
+// How a chart is cut from an arrangement.
+struct ChartPlan {
+  int id;
+  int level;
+  std::array<float, static_cast<int>(Part::kCount)> weight{};  // 0: background only
+  double minGapMs;                                             // between notes on different ticks
+  int maxChord;                                                // notes on one tick
+};
+
+// The pitches the chart's sound list offers for an instrument stem, ascending.
+using PitchSets = std::map<std::string, std::vector<int>>;
+
+// Writes the arrangement of a song, using only the pitches the sound list offers.
+Arrangement Compose(const SongDef& def, const PitchSets& pitches);
+
+// The songs: one function per folder that fills the song, its alternative and its kit.
+struct Song {
+  SongDef normal;
+  SongDef alt;  // folder empty when the row has no alternative
+  Kit kit;
+};
+std::vector<Song> AllSongs();
+
+// Default part weights, gaps and chord sizes for a level; alternatives get level 7 with
+// the hardest settings.
+ChartPlan PlanFor(int id, int level, bool alternative);
+
+// File stem helpers: "lead_as4" <-> ("lead", 70); drums have no pitch.
+std::string NoteName(int midi);
+bool ParseStem(const std::string& stem, std::string& inst, int& midi);
+
+}  // namespace music

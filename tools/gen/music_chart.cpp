@@ -1,0 +1,235 @@
+// music_chart.cpp: cuts a chart from an arrangement: picks exactly the table's number of notes
+// from the parts a player would want to play, gives each a lane, leaves the rest of the music
+// to background events, and lays out slots, measures, tempo changes and stops.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "music.h"
+#include "music_build.h"
+
+namespace music {
+
+namespace {
+
+// Lanes from left to right on the screen: the wide lane, then the two narrow lanes.
+constexpr int32_t kLanes[3] = {chart::kLane3, chart::kLane1, chart::kLane2};
+
+uint32_t Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
+// Where a drum or a fixed part sits: 0 wide lane, 1 middle, 2 right.
+int HomeLane(const Note& n) {
+  switch (n.part) {
+    case Part::Bass:
+    case Part::Kick:
+    case Part::Crash: return 0;
+    case Part::Snare:
+    case Part::Chord: return 2;
+    case Part::Hat:
+    case Part::Perc: return 1;
+    case Part::Fill:
+      if (n.sound.rfind("kick", 0) == 0 || n.sound == "toml" || n.sound == "tom" ||
+          n.sound == "taiko")
+        return 0;
+      if (n.sound.rfind("snare", 0) == 0 || n.sound.rfind("clap", 0) == 0 || n.sound == "tomh")
+        return 2;
+      return 1;
+    default: return 1;
+  }
+}
+
+bool Melodic(Part p) { return p == Part::Lead || p == Part::Counter || p == Part::Arp; }
+
+}  // namespace
+
+double TickClock::Ms(int32_t tick) const {
+  double ms = 0;
+  double mspt = 60000.0 / bpm / 48.0;
+  int32_t at = 0;
+  size_t ti = 0, si = 0;
+  while (true) {
+    // The next tick where the tempo changes or a stop happens.
+    int32_t next = tick;
+    if (ti < tempos.size()) next = std::min(next, tempos[ti].first);
+    if (si < stops.size()) next = std::min(next, stops[si].first);
+    if (next < at) next = at;
+    ms += (next - at) * mspt;
+    at = next;
+    if (at >= tick) return ms;
+    // Events of tick `at`: tempo first, then the stop at the new tempo.
+    while (ti < tempos.size() && tempos[ti].first == at)
+      mspt = 60000.0 / tempos[ti++].second / 48.0;
+    while (si < stops.size() && stops[si].first == at) ms += stops[si++].second * mspt;
+    ms += mspt;
+    ++at;
+  }
+}
+
+BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, const ChartPlan& plan,
+                      const std::map<std::string, double>& soundMs) {
+  TickClock clock{entry.bpm, arr.tempos, arr.stops};
+  // Slots of every file of the list: a file in several slots is several voices.
+  std::map<std::string, std::vector<int16_t>> slotsOf;
+  for (const chart::SoundPair& p : entry.sounds)
+    slotsOf[p.file.substr(0, p.file.size() - 4)].push_back(p.slot);
+
+  std::vector<double> ms(arr.notes.size());
+  for (size_t i = 0; i < arr.notes.size(); ++i) ms[i] = clock.Ms(arr.notes[i].tick);
+
+  // 1. Pick the notes: the most playable sounds first, keeping the level's spacing.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < arr.notes.size(); ++i)
+    if (plan.weight[static_cast<int>(arr.notes[i].part)] > 0) order.push_back(i);
+  auto score = [&](size_t i) {
+    const Note& n = arr.notes[i];
+    return plan.weight[static_cast<int>(n.part)] + 25.0 * n.strength +
+           (Hash(static_cast<uint32_t>(n.tick * 131 + i)) % 1000) / 125.0;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return score(a) > score(b); });
+  std::map<int32_t, int> perTick;  // picked notes per tick
+  std::map<double, int32_t> pickedMs;
+  std::vector<bool> picked(arr.notes.size(), false);
+  int count = 0;
+  for (size_t i : order) {
+    if (count == entry.noteTotal) break;
+    const Note& n = arr.notes[i];
+    auto tickIt = perTick.find(n.tick);
+    if (tickIt != perTick.end()) {
+      if (tickIt->second >= plan.maxChord) continue;
+    } else {
+      // Notes on other ticks must be the level's gap away.
+      auto it = pickedMs.lower_bound(ms[i] - plan.minGapMs + 1e-6);
+      if (it != pickedMs.end() && it->first < ms[i] + plan.minGapMs - 1e-6) continue;
+    }
+    // The same sound twice on one tick would be one voice.
+    bool twin = false;
+    for (size_t j = 0; j < arr.notes.size() && tickIt != perTick.end(); ++j)
+      if (picked[j] && arr.notes[j].tick == n.tick && arr.notes[j].sound == n.sound) twin = true;
+    if (twin) continue;
+    picked[i] = true;
+    ++perTick[n.tick];
+    pickedMs[ms[i]] = n.tick;
+    ++count;
+  }
+  if (count != entry.noteTotal)
+    throw std::runtime_error("chart " + std::to_string(entry.id) + ": only " +
+                             std::to_string(count) + " playable notes of " +
+                             std::to_string(entry.noteTotal) + " (pool " +
+                             std::to_string(order.size()) + ")");
+
+  // 2. Lanes in time order: melodic parts follow their contour left and right, drums and bass
+  // keep a home lane; a taken lane gives way to the nearest free one.
+  std::vector<int> laneOf(arr.notes.size(), -1);
+  std::map<Part, std::pair<int, int>> contour;  // part -> (last pitch, last lane position)
+  for (size_t i = 0; i < arr.notes.size();) {
+    size_t j = i;
+    while (j < arr.notes.size() && arr.notes[j].tick == arr.notes[i].tick) ++j;
+    std::vector<size_t> group;
+    for (size_t k = i; k < j; ++k)
+      if (picked[k]) group.push_back(k);
+    std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) {
+      return static_cast<int>(arr.notes[a].part) < static_cast<int>(arr.notes[b].part);
+    });
+    bool used[3] = {false, false, false};
+    for (size_t k : group) {
+      const Note& n = arr.notes[k];
+      int want;
+      if (Melodic(n.part)) {
+        auto it = contour.find(n.part);
+        if (it == contour.end()) {
+          want = 1;
+        } else {
+          auto [lastPitch, lastLane] = it->second;
+          want = lastLane + (n.pitch > lastPitch ? 1 : n.pitch < lastPitch ? -1 : 0);
+          want = std::clamp(want, 0, 2);
+        }
+      } else {
+        want = HomeLane(n);
+      }
+      int lane = -1;
+      for (int d : {0, 1, -1, 2, -2})
+        if (want + d >= 0 && want + d <= 2 && !used[want + d]) {
+          lane = want + d;
+          break;
+        }
+      used[lane] = true;
+      laneOf[k] = lane;
+      if (Melodic(n.part)) contour[n.part] = {n.pitch, lane};
+    }
+    i = j;
+  }
+
+  // 3. Events: slots by least-recent use among a file's voices.
+  BuiltChart out;
+  std::vector<chart::ChartEvent> events;
+  for (const auto& [tick, bpm] : arr.tempos) events.push_back({chart::kTempo, tick, bpm, tick, 0});
+  for (const auto& [tick, len] : arr.stops) events.push_back({chart::kStop, tick, len, tick, 0});
+  std::map<int16_t, double> lastUse;
+  double lastSoundEnd = 0, lastNoteMs = 0;
+  for (size_t i = 0; i < arr.notes.size(); ++i) {
+    const Note& n = arr.notes[i];
+    auto it = slotsOf.find(n.sound);
+    if (it == slotsOf.end())
+      throw std::runtime_error("chart " + std::to_string(entry.id) + ": no slot holds " + n.sound);
+    int16_t slot = it->second.front();
+    double oldest = 1e18;
+    for (int16_t s : it->second) {
+      double u = lastUse.count(s) ? lastUse[s] : -1e9;
+      if (u < oldest) {
+        oldest = u;
+        slot = s;
+      }
+    }
+    lastUse[slot] = ms[i];
+    auto len = soundMs.find(n.sound);
+    if (len != soundMs.end()) lastSoundEnd = std::max(lastSoundEnd, ms[i] + len->second);
+    if (picked[i]) {
+      lastNoteMs = std::max(lastNoteMs, ms[i]);
+      events.push_back({kLanes[laneOf[i]], n.tick, slot, n.tick, 1});
+    } else {
+      events.push_back({chart::kBackground, n.tick, slot, n.tick, 0});
+    }
+  }
+  std::stable_sort(
+      events.begin(), events.end(), [](const chart::ChartEvent& a, const chart::ChartEvent& b) {
+        if (a.Tick != b.Tick) return a.Tick < b.Tick;
+        auto rank = [](int32_t k) { return k == chart::kTempo ? 0 : k == chart::kStop ? 1 : 2; };
+        return rank(a.Kind) < rank(b.Kind);
+      });
+
+  // 4. Measures, then whole bars more until the last note is 500 ms back and the sounds rang out.
+  std::vector<int32_t> lengths = arr.measureLengths;
+  int32_t end = 0;
+  for (int32_t l : lengths) end += l;
+  while (clock.Ms(end) < std::max(lastNoteMs + 600, lastSoundEnd + 100)) {
+    lengths.push_back(lengths.back());
+    end += lengths.back();
+  }
+  std::vector<chart::MeasureSpan> measures;
+  std::vector<chart::BarLine> bars;
+  int32_t start = 0;
+  for (int32_t l : lengths) {
+    measures.push_back({start, l});
+    bars.push_back({0, start, 0, 0, 1});
+    start += l;
+  }
+  if (measures.size() > 1000)
+    throw std::runtime_error("chart " + std::to_string(entry.id) + ": too many measures");
+  out.bytes = chart::ChartFileBytes(events, measures, bars);
+  out.lengthMs = clock.Ms(end - 1);
+  out.notes = count;
+  out.events = static_cast<int>(events.size());
+  return out;
+}
+
+}  // namespace music

@@ -1,0 +1,390 @@
+// music_compose.cpp: the composer: turns a song description into an arrangement of sounds in
+// ticks: drums from pattern rows, bass and chords that follow the progression with voice
+// leading, arpeggios, a counter line, and a lead melody built from repeated motifs.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "music.h"
+
+namespace music {
+
+namespace {
+
+constexpr int kStepTicks = 12;  // a sixteenth note
+
+const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
+const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
+const int kDorian[7] = {0, 2, 3, 5, 7, 9, 10};
+
+const int* ScaleOf(Mode m) {
+  switch (m) {
+    case Mode::Major: return kMajor;
+    case Mode::Minor: return kMinor;
+    default: return kDorian;
+  }
+}
+
+float StrengthOf(int step) {
+  if (step == 0) return 1.0f;
+  if (step % 4 == 0) return 0.7f;
+  if (step % 2 == 0) return 0.4f;
+  return 0.1f;
+}
+
+Part PartOfDrum(const std::string& stem) {
+  auto starts = [&](const char* p) { return stem.rfind(p, 0) == 0; };
+  if (starts("kick")) return Part::Kick;
+  if (starts("snare") || starts("clap") || starts("rim")) return Part::Snare;
+  if (starts("hat") || starts("ohat") || starts("ride") || starts("shaker")) return Part::Hat;
+  if (starts("crash")) return Part::Crash;
+  return Part::Perc;
+}
+
+// Writes one song; keeps the state that runs through the sections (voicings, last pitches).
+class Composer {
+ public:
+  Composer(const SongDef& def, const PitchSets& pitches) : def_(def), pitches_(pitches) {
+    scale_ = ScaleOf(def.mode);
+    steps_ = def.beats * 4;
+  }
+
+  Arrangement Run() {
+    int32_t tick = 0;
+    for (const Section& s : def_.sections) {
+      WriteSection(s, tick);
+      tick += s.bars * BarTicks();
+      for (int b = 0; b < s.bars; ++b) out_.measureLengths.push_back(BarTicks());
+    }
+    WriteEnding(tick);
+    for (int b = 0; b < def_.tailBars; ++b) out_.measureLengths.push_back(BarTicks());
+    out_.tempos = def_.tempos;
+    out_.stops = def_.stops;
+    std::stable_sort(out_.notes.begin(), out_.notes.end(),
+                     [](const Note& a, const Note& b) { return a.tick < b.tick; });
+    return out_;
+  }
+
+ private:
+  int32_t BarTicks() const { return steps_ * kStepTicks; }
+
+  int32_t StepTick(int32_t barStart, int step) const {
+    int32_t t = barStart + step * kStepTicks;
+    if (def_.swing && step % 4 == 2) t += 4;  // the off-beat eighth leans late
+    return t;
+  }
+
+  const std::vector<int>& Pitches(const std::string& inst) const {
+    auto it = pitches_.find(inst);
+    if (it == pitches_.end() || it->second.empty())
+      throw std::runtime_error(def_.folder + ": the sound list has no pitches for " + inst);
+    return it->second;
+  }
+
+  int Pc(int degree) const {
+    int d = ((degree % 7) + 7) % 7;
+    return (def_.tonic + scale_[d]) % 12;
+  }
+
+  // Pitch classes of the chord on a scale degree: root, third, fifth (or root, fifth).
+  std::vector<int> ChordPcs(int root) const {
+    if (def_.powerChords) return {Pc(root), Pc(root + 4)};
+    return {Pc(root), Pc(root + 2), Pc(root + 4)};
+  }
+
+  bool InChord(int midi, int root) const {
+    for (int pc : ChordPcs(root))
+      if (midi % 12 == pc) return true;
+    return false;
+  }
+
+  int ChordAt(const Section& s, int bar, int half) const {
+    const std::vector<int>& prog = def_.progressions.at(s.prog);
+    int i = def_.halfBarChords ? bar * 2 + half : bar;
+    return prog[i % prog.size()];
+  }
+
+  void Add(int32_t tick, const std::string& stem, Part part, int pitch, float strength) {
+    out_.notes.push_back({tick, stem, part, pitch, strength});
+  }
+  void AddPitched(int32_t tick, const std::string& inst, Part part, int pitch, float strength) {
+    Add(tick, inst + "_" + NoteName(pitch), part, pitch, strength);
+  }
+
+  // The voicing of a chord in an instrument's pitch set, led smoothly from the last one.
+  std::vector<int> Voicing(const std::string& inst, int root, int voices, double& center) {
+    const std::vector<int>& set = Pitches(inst);
+    std::vector<int> pcs = ChordPcs(root);
+    std::vector<int> best;
+    double bestCost = 1e9;
+    double mid = (set.front() + set.back()) / 2.0;
+    for (size_t i = 0; i < set.size(); ++i) {
+      if (!InChord(set[i], root)) continue;
+      if (def_.powerChords && set[i] % 12 != Pc(root)) continue;  // power chords stand on the root
+      std::vector<int> v{set[i]};
+      for (size_t j = i + 1; j < set.size() && static_cast<int>(v.size()) < voices; ++j)
+        if (InChord(set[j], root) && set[j] % 12 != v.back() % 12) v.push_back(set[j]);
+      if (static_cast<int>(v.size()) < voices) continue;
+      double mean = 0;
+      for (int p : v) mean += p;
+      mean /= v.size();
+      double cost = std::fabs(mean - (center > 0 ? center : mid)) + 0.3 * std::fabs(mean - mid);
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = v;
+      }
+    }
+    if (best.empty()) throw std::runtime_error(def_.folder + ": no voicing in " + inst);
+    double mean = 0;
+    for (int p : best) mean += p;
+    center = mean / best.size();
+    return best;
+  }
+
+  int Nearest(const std::vector<int>& set, int target, int pc) const {
+    int best = -1;
+    for (int p : set)
+      if (p % 12 == pc && (best < 0 || std::abs(p - target) < std::abs(best - target))) best = p;
+    return best;
+  }
+
+  void WriteSection(const Section& s, int32_t start) {
+    int level = std::clamp(s.intensity, 0, 3);
+    if (s.crash) Add(start, def_.crash, Part::Crash, -1, 1.0f);
+    for (int bar = 0; bar < s.bars; ++bar) {
+      int32_t barStart = start + bar * BarTicks();
+      bool fillBar = s.fill && bar == s.bars - 1;
+      WriteDrums(fillBar ? def_.fill : def_.drums[level], barStart, fillBar);
+      WriteBass(s, bar, barStart, def_.bass[level]);
+      WriteChords(s, bar, barStart, def_.comp[level]);
+      if (!def_.arpInst.empty()) WriteArp(s, bar, barStart, def_.arp[level]);
+      if (!def_.counterInst.empty()) WriteCounter(s, bar, barStart, def_.counter[level]);
+    }
+    if (s.melody) WriteMelody(s, start, level);
+  }
+
+  void WriteDrums(const Pattern& rows, int32_t barStart, bool fillBar) {
+    for (const auto& [stem, steps] : rows) {
+      for (int i = 0; i < static_cast<int>(steps.size()) && i < steps_; ++i) {
+        if (steps[i] != 'x' && steps[i] != 'X') continue;
+        float strength = StrengthOf(i) + (steps[i] == 'X' ? 0.2f : 0.0f);
+        Add(StepTick(barStart, i), stem, fillBar ? Part::Fill : PartOfDrum(stem), -1, strength);
+      }
+    }
+  }
+
+  void WriteBass(const Section& s, int bar, int32_t barStart, const std::string& steps) {
+    if (def_.bassInst.empty() || steps.empty()) return;
+    const std::vector<int>& set = Pitches(def_.bassInst);
+    for (int i = 0; i < static_cast<int>(steps.size()) && i < steps_; ++i) {
+      char c = steps[i];
+      if (c == '.' || c == '-') continue;
+      int half = def_.halfBarChords && i >= steps_ / 2 ? 1 : 0;
+      int root = ChordAt(s, bar, half);
+      int rootPitch = Nearest(set, set.front() + 5, Pc(root));
+      if (rootPitch < 0) continue;  // the list has no such bass note: leave the step out
+      int pitch = rootPitch;
+      if (c == '5') pitch = Nearest(set, rootPitch + 7, Pc(root + 4));
+      if (c == '3') pitch = Nearest(set, rootPitch + 4, Pc(root + 2));
+      if (c == 'O')
+        pitch = std::find(set.begin(), set.end(), rootPitch + 12) != set.end() ? rootPitch + 12
+                                                                               : rootPitch;
+      if (c == 'A') {
+        int next = ChordAt(s, bar + 1, 0);
+        int target = Nearest(set, rootPitch, Pc(next));
+        auto it = std::lower_bound(set.begin(), set.end(), target < 0 ? rootPitch : target);
+        pitch = it != set.begin() ? *(it - 1) : set.size() > 1 ? set[1] : set[0];
+      }
+      if (pitch < 0) pitch = rootPitch;
+      AddPitched(StepTick(barStart, i), def_.bassInst, Part::Bass, pitch, StrengthOf(i));
+    }
+  }
+
+  void WriteChords(const Section& s, int bar, int32_t barStart, const std::string& steps) {
+    if (def_.chordInst.empty() || steps.empty()) return;
+    for (int i = 0; i < static_cast<int>(steps.size()) && i < steps_; ++i) {
+      if (steps[i] != 'x' && steps[i] != 'X') continue;
+      int half = def_.halfBarChords && i >= steps_ / 2 ? 1 : 0;
+      std::vector<int> v =
+          Voicing(def_.chordInst, ChordAt(s, bar, half), def_.chordVoices, chordCenter_);
+      for (int p : v)
+        AddPitched(StepTick(barStart, i), def_.chordInst, Part::Chord, p, StrengthOf(i));
+    }
+  }
+
+  void WriteArp(const Section& s, int bar, int32_t barStart, const std::string& steps) {
+    if (steps.empty()) return;
+    const std::vector<int>& set = Pitches(def_.arpInst);
+    for (int i = 0; i < static_cast<int>(steps.size()) && i < steps_; ++i) {
+      if (steps[i] < '0' || steps[i] > '9') continue;
+      int half = def_.halfBarChords && i >= steps_ / 2 ? 1 : 0;
+      int root = ChordAt(s, bar, half);
+      std::vector<int> tones;
+      for (int p : set)
+        if (InChord(p, root)) tones.push_back(p);
+      // Start on the lowest root so the figure keeps its shape from chord to chord.
+      size_t first = 0;
+      while (first < tones.size() && tones[first] % 12 != Pc(root)) ++first;
+      if (first >= tones.size() || first + 3 >= tones.size()) first = 0;
+      size_t k = std::min(tones.size() - 1, first + static_cast<size_t>(steps[i] - '0'));
+      AddPitched(StepTick(barStart, i), def_.arpInst, Part::Arp, tones[k], StrengthOf(i));
+    }
+  }
+
+  void WriteCounter(const Section& s, int bar, int32_t barStart, const std::string& steps) {
+    if (steps.empty()) return;
+    const std::vector<int>& set = Pitches(def_.counterInst);
+    for (int i = 0; i < static_cast<int>(steps.size()) && i < steps_; ++i) {
+      if (steps[i] != 'x' && steps[i] != 'X') continue;
+      int half = def_.halfBarChords && i >= steps_ / 2 ? 1 : 0;
+      int root = ChordAt(s, bar, half);
+      if (counterLast_ < 0) counterLast_ = set[set.size() / 2];
+      // The nearest chord tone that moves: a line, not a drone.
+      int best = -1;
+      for (int p : set) {
+        if (!InChord(p, root) || p == counterLast_) continue;
+        int dir = counterUp_ ? 1 : -1;
+        int cost = std::abs(p - counterLast_) + ((p - counterLast_) * dir < 0 ? 3 : 0);
+        if (best < 0 ||
+            cost < std::abs(best - counterLast_) + ((best - counterLast_) * dir < 0 ? 3 : 0))
+          best = p;
+      }
+      if (best < 0) continue;  // no chord tone to move to: the line rests
+      if (best >= set[set.size() * 3 / 4]) counterUp_ = false;
+      if (best <= set[set.size() / 4]) counterUp_ = true;
+      counterLast_ = best;
+      AddPitched(StepTick(barStart, i), def_.counterInst, Part::Counter, best, StrengthOf(i));
+    }
+  }
+
+  // A melody for a section: two-bar motifs in the order A A' B A'' (repeating every eight
+  // bars), the same for every section with the same letter, ending on the tonic.
+  void WriteMelody(const Section& s, int32_t start, int level) {
+    if (def_.lead.empty()) return;
+    const std::vector<int>& set = Pitches(def_.lead);
+    const std::vector<std::string>& rhythms =
+        level >= 3 && !def_.leadRhythmsBusy.empty() ? def_.leadRhythmsBusy : def_.leadRhythms;
+    if (rhythms.empty()) return;
+    int n = static_cast<int>(set.size());
+    int prev = n / 2;
+    for (int bar = 0; bar < s.bars; ++bar) {
+      int motifBar = bar % 8;
+      int motif = (motifBar / 2 == 2) ? 1 : 0;  // bars 4-5 carry the second motif
+      int variant = motifBar / 2;               // 0, 1, 2, 3
+      synth::Rng rng(def_.seed * 131 + static_cast<uint64_t>(s.melody) * 7919 +
+                     static_cast<uint64_t>(motif) * 104729 + static_cast<uint64_t>(bar % 2) * 31 +
+                     static_cast<uint64_t>(level >= 3) * 7);
+      const std::string& rhythm = rhythms[rng.Below(static_cast<int>(rhythms.size()))];
+      // The arc of the phrase: rising through the first half, settling at the end.
+      double arc = std::sin(3.14159 * (motifBar + 0.5) / 8.0);
+      int target = static_cast<int>(n * (0.3 + 0.45 * arc)) + (variant == 1 ? 1 : 0);
+      bool cadence = bar == s.bars - 1 || motifBar == 7;
+      int32_t barStart = start + bar * BarTicks();
+      int lastOnset = -1;
+      for (int i = 0; i < static_cast<int>(rhythm.size()) && i < steps_; ++i)
+        if (rhythm[i] == 'x') lastOnset = i;
+      for (int i = 0; i < static_cast<int>(rhythm.size()) && i < steps_; ++i) {
+        if (rhythm[i] != 'x') continue;
+        int half = def_.halfBarChords && i >= steps_ / 2 ? 1 : 0;
+        int root = ChordAt(s, bar, half);
+        float strength = StrengthOf(i);
+        int next;
+        if (cadence && i == lastOnset) {
+          // End the phrase on the tonic (or the chord root) nearest the last note.
+          next = prev;
+          int bestDist = 1 << 20;
+          for (int k = 0; k < n; ++k) {
+            int pc = set[k] % 12;
+            if (pc != def_.tonic % 12 && pc != Pc(root)) continue;
+            if (std::abs(k - prev) < bestDist) {
+              bestDist = std::abs(k - prev);
+              next = k;
+            }
+          }
+        } else if (strength >= 0.7f) {
+          // Strong beats land on a chord tone near the line, leaning toward the arc.
+          next = prev;
+          double bestCost = 1e9;
+          for (int k = std::max(0, prev - 4); k <= std::min(n - 1, prev + 4); ++k) {
+            if (!InChord(set[k], root)) continue;
+            double cost = std::abs(k - prev) * 0.6 + std::abs(k - target) * 0.5 + rng.Unit();
+            if (k == prev) cost += 0.8;
+            if (cost < bestCost) {
+              bestCost = cost;
+              next = k;
+            }
+          }
+        } else {
+          // Weak beats step by a scale degree, mostly toward the arc, sometimes a leap of three.
+          int dir = target > prev ? 1 : (target < prev ? -1 : (rng.Unit() < 0.5 ? 1 : -1));
+          if (rng.Unit() < 0.25) dir = -dir;
+          int size = rng.Unit() < 0.15 ? 2 : 1;
+          next = prev + dir * size;
+        }
+        next = std::clamp(next, 0, n - 1);
+        AddPitched(StepTick(barStart, i), def_.lead, Part::Lead, set[next], strength);
+        prev = next;
+      }
+    }
+  }
+
+  // The last chord: tonic chord, bass root and a crash, left to ring in the tail bars.
+  void WriteEnding(int32_t tick) {
+    Add(tick, def_.crash, Part::Crash, -1, 1.0f);
+    if (!def_.bassInst.empty()) {
+      const std::vector<int>& set = Pitches(def_.bassInst);
+      AddPitched(tick, def_.bassInst, Part::Bass, Nearest(set, set.front() + 5, Pc(0)), 1.0f);
+    }
+    if (!def_.chordInst.empty()) {
+      for (int p : Voicing(def_.chordInst, 0, def_.chordVoices, chordCenter_))
+        AddPitched(tick, def_.chordInst, Part::Chord, p, 1.0f);
+    }
+    if (!def_.lead.empty()) {
+      const std::vector<int>& set = Pitches(def_.lead);
+      int p = Nearest(set, set[set.size() / 2], def_.tonic % 12);
+      if (p >= 0) AddPitched(tick, def_.lead, Part::Lead, p, 1.0f);
+    }
+  }
+
+  const SongDef& def_;
+  const PitchSets& pitches_;
+  const int* scale_;
+  int steps_;
+  Arrangement out_;
+  double chordCenter_ = 0;
+  int counterLast_ = -1;
+  bool counterUp_ = true;
+};
+
+}  // namespace
+
+Arrangement Compose(const SongDef& def, const PitchSets& pitches) {
+  return Composer(def, pitches).Run();
+}
+
+std::string NoteName(int midi) {
+  static const char* kNames[12] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
+  return std::string(kNames[((midi % 12) + 12) % 12]) + std::to_string(midi / 12 - 1);
+}
+
+bool ParseStem(const std::string& stem, std::string& inst, int& midi) {
+  size_t cut = stem.rfind('_');
+  inst = stem;
+  midi = -1;
+  if (cut == std::string::npos) return true;
+  std::string tail = stem.substr(cut + 1);
+  static const char* kNames[12] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
+  for (int pc = 11; pc >= 0; --pc) {
+    std::string name = kNames[pc];
+    if (tail.size() != name.size() + 1 || tail.compare(0, name.size(), name) != 0) continue;
+    char oct = tail.back();
+    if (oct < '0' || oct > '9') continue;
+    inst = stem.substr(0, cut);
+    midi = (oct - '0' + 1) * 12 + pc;
+    return true;
+  }
+  return true;
+}
+
+}  // namespace music
