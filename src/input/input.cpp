@@ -214,12 +214,12 @@ void KeyTitle() {
 
     // No press edge here: a confirm still held when the title starts taking input acts at once.
     if (ConfirmDown()) {
-      if (MenuCursor == 0)
-        StartTransition(flow::TitleToSelect);
-      else if (MenuCursor == 1)
-        StartTransition(flow::TitleToHiScore);
-      else if (MenuCursor == kTitleExitItem)
-        app::ErrorExit(0, "", "");
+      switch (MenuCursor) {
+        case 0: StartTransition(flow::TitleToSelect); break;
+        case 1: StartTransition(flow::TitleToHiScore); break;
+        case kTitleExitItem: app::ErrorExit(0, "", "");
+        default: break;
+      }
     }
 
     // A first Escape jumps to the exit item, a second one on it leaves.

@@ -1,0 +1,204 @@
+// flow_scenario_test.cpp: whole frames across the screen changes: what the player's keys
+// start, what each frame shows, and how held keys carry from one screen to the next.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "input_scenario.h"
+#include "play/play.h"
+
+namespace {
+
+class FlowScenario : public input_scenario::MenuScenario {};
+
+// The scenes drawn from the frame that starts a transition on: 20 frames of the old screen,
+// 19 of the new one under the wipe, then the new screen alone.
+std::vector<int32_t> TransitionFrames(int32_t first, int32_t second, int32_t destination) {
+  std::vector<int32_t> drawn(20, first);
+  drawn.insert(drawn.end(), 19, second);
+  drawn.push_back(destination);
+  return drawn;
+}
+
+TEST_F(FlowScenario, KeysStartTransitionsOfTwentyAndTwentyFrames) {
+  struct Case {
+    const char* name;
+    void (*enter)();
+    int32_t item;  // cursor on the screen before the key
+    int key;
+    int32_t first, second, destination;
+  } cases[] = {
+      {"title to select", [] {}, 0, input::kKeySpace, 1, 2, 10},
+      {"title to viewer", [] {}, 1, input::kKeyReturn, 6, 7, 40},
+      {"select to title", [] { EnterSelect(); }, 3, input::kKeyEscape, 16, 17, 0},
+      {"viewer to title", [] { EnterViewer(); }, 3, input::kKeyEscape, 41, 17, 0},
+  };
+  for (const Case& c : cases) {
+    for (int32_t counterBefore : {0, 7, 100000}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", counter " << counterBefore);
+      Restart();
+      c.enter();
+      input::MenuCursor = c.item;
+      flow::FrameCounter = counterBefore;
+      Press(c.key);
+      Frame();
+      Release(c.key);
+      std::vector<int32_t> drawn{flow::SceneState};
+      for (int32_t scene : Frames(39)) drawn.push_back(scene);
+      EXPECT_EQ(drawn, TransitionFrames(c.first, c.second, c.destination));
+    }
+  }
+}
+
+// The first frame a screen takes input in, seen through a fresh press of down: the cursor moves
+// at once and the move is stamped with that frame's counter.
+TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
+  struct Case {
+    const char* name;
+    void (*leave)();  // from a screen, up to the frame before the destination takes input
+    int32_t scene;
+    int32_t counter;
+  } cases[] = {
+      {"title from select",
+       [] {
+         EnterSelect();
+         Press(input::kKeyEscape);
+         Frame();
+         Release(input::kKeyEscape);
+         ASSERT_TRUE(RunUntilScene(flow::Title));
+       },
+       flow::Title, 41},
+      {"title from viewer",
+       [] {
+         EnterViewer();
+         Press(input::kKeyEscape);
+         Frame();
+         Release(input::kKeyEscape);
+         ASSERT_TRUE(RunUntilScene(flow::Title));
+       },
+       flow::Title, 41},
+      {"select from title", [] { EnterSelect(); }, flow::Select, 1},
+      {"viewer from title", [] { EnterViewer(); }, flow::HiScore, 1},
+      {"select from play",
+       [] {
+         flow::SceneState = flow::PlayToSelect;  // as the end of a chart leaves play
+         flow::FrameCounter = 1;
+         ASSERT_TRUE(RunUntilScene(flow::Select));
+       },
+       flow::Select, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    c.leave();
+    ASSERT_EQ(flow::SceneState, c.scene);
+    Press(input::kKeyDown);
+    Frame();
+    EXPECT_EQ(input::MenuCursor, 1);
+    EXPECT_EQ(input::RepeatMark, c.counter);
+  }
+}
+
+TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
+  Press(input::kKeySpace);
+  ASSERT_TRUE(RunUntilScene(flow::Select, 60));
+  EXPECT_EQ(input::ConfirmHeld, -1);
+  Frames(100);
+  EXPECT_EQ(flow::SceneState, flow::Select);
+  Release(input::kKeySpace);
+  Frame();
+  EXPECT_EQ(input::ConfirmHeld, 0);
+  Press(input::kKeySpace);
+  Frame();
+  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(chart::SelectedChart, 0);
+}
+
+// Back from play, nothing latches the confirm: a held one replays the row's normal chart at once,
+// even with right Shift still down, because the way back cleared the alternative.
+TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
+  input::MenuCursor = 8;
+  input::AltSelected = -1;
+  Press(input::kKeySpace);
+  Press(input::kKeyRightShift);
+  flow::SceneState = flow::PlayToSelect;
+  flow::FrameCounter = 1;
+  ASSERT_TRUE(RunUntilScene(flow::Select));
+  Frame();
+  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(chart::SelectedChart, 16);
+}
+
+TEST_F(FlowScenario, EscapeHeldAcrossATransitionActsOnce) {
+  struct Case {
+    const char* name;
+    void (*enter)();
+  } cases[] = {{"from select", [] { EnterSelect(); }}, {"from viewer", [] { EnterViewer(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    c.enter();
+    Press(input::kKeyEscape);
+    ASSERT_TRUE(RunUntilScene(flow::Title, 60));
+    Frames(100);  // still held on the title: no jump to the exit item
+    EXPECT_EQ(input::MenuCursor, 0);
+    EXPECT_EQ(input::TitleCursorY, 121.0f);
+    Release(input::kKeyEscape);
+    Frame();
+    Press(input::kKeyEscape);
+    Frame();
+    EXPECT_EQ(input::MenuCursor, 2);
+    EXPECT_EQ(input::TitleCursorY, 147.0f);
+  }
+}
+
+// The title has no release latch: a confirm down when it starts taking input acts at once.
+TEST_F(FlowScenario, TitleActsOnAConfirmAlreadyDown) {
+  struct Case {
+    const char* name;
+    void (*arrive)();
+    int32_t counterBefore;  // FrameCounter before the title's first input frame
+  } cases[] = {
+      {"at process start", [] { Press(input::kKeyReturn); }, 0},
+      {"back from select",
+       [] {
+         EnterSelect();
+         Press(input::kKeyEscape);
+         Frame();
+         Release(input::kKeyEscape);
+         Frames(5);  // the transition takes no input: pressing now is "held on arrival"
+         Press(input::kKeyReturn);
+         ASSERT_TRUE(RunUntilScene(flow::Title));
+       },
+       40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    c.arrive();
+    EXPECT_EQ(flow::FrameCounter, c.counterBefore);
+    Frame();
+    EXPECT_EQ(flow::SceneState, flow::TitleToSelect);
+    EXPECT_EQ(flow::FrameCounter, 1);
+  }
+}
+
+TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
+  Press(input::kKeySpace);
+  Frame();
+  Release(input::kKeySpace);
+  Frames(5);
+  ASSERT_EQ(flow::SceneState, flow::TitleToSelect);
+  Press(input::kKeyW);
+  Frame();
+  Release(input::kKeyW);
+  Frames(20);
+  ASSERT_EQ(flow::SceneState, flow::TitleToSelect + 1);
+  Press(input::kKeyW);
+  Frame();
+  EXPECT_EQ(input::ZoomLevel, 2);
+  EXPECT_EQ(headless::S().clientWidth, 240);
+  EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL (x2.0)");
+}
+
+}  // namespace
