@@ -1,0 +1,19 @@
+// chart_reader.cpp: the chart reader on arbitrary bytes: a clean numbered error or a chart
+// whose arrays stay within their bounds, never a crash or a huge allocation.
+#include <cstdint>
+#include <vector>
+
+#include "app/errors.h"
+#include "chart/chart.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  try {
+    chart::ReadChartBytes(bytes, "fuzz.kvn");
+    if (chart::LastMeasure < 0 || chart::LastMeasure >= chart::kMaxMeasures) __builtin_trap();
+    if (chart::ChartEvents.size() * sizeof(chart::ChartEvent) > size) __builtin_trap();
+  } catch (const app::RuntimeError& e) {
+    if (e.description.empty()) __builtin_trap();
+  }
+  return 0;
+}
