@@ -225,6 +225,114 @@ case_missing_skin() {
   grep -q '^Key="KESTROVAN"$' "$WORK/game/kest.ini" || fail "settings not saved on the error exit"
 }
 
+# client_geometry: "X Y WIDTH HEIGHT" of the game window's client area on the screen.
+client_geometry() {
+  xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# press_until KEY CAPTION WIDTH HEIGHT: presses the key once, then waits for the caption and the
+# client size of the next zoom step; the window must not move.
+press_until() {
+  local key="$1" caption="$2" width="$3" height="$4"
+  xdotool key --window "$WINDOW" "$key" || fail "xdotool could not press $key"
+  has_step() {
+    [ "$(xdotool getwindowname "$WINDOW")" = "$caption" ] &&
+      [ "$(client_geometry)" = "$ORIGIN $width $height" ]
+  }
+  wait_until 10 has_step ||
+    fail "after $key: \"$(xdotool getwindowname "$WINDOW")\" $(client_geometry), expected \"$caption\" at $ORIGIN ${width}x$height"
+}
+
+case_zoom_keys() {
+  start_x
+  make_game_folder "$WORK/game"
+  start_game "$WORK/game" main
+  wait_game_window
+  xdotool windowactivate --sync "$WINDOW" || fail "could not give the window the focus"
+  local geometry
+  geometry="$(client_geometry)"
+  ORIGIN="${geometry% * *}"
+  [ "$geometry" = "$ORIGIN 120 160" ] || fail "start geometry $geometry"
+  press_until w "$CAPTION (x1.5)" 180 240
+  press_until w "$CAPTION (x2.0)" 240 320
+  press_until w "$CAPTION (x3.0)" 360 480
+  press_until w "$CAPTION (x4.0)" 480 640
+  press_until q "$CAPTION (x3.0)" 360 480
+  press_until q "$CAPTION (x2.0)" 240 320
+  press_until q "$CAPTION (x1.5)" 180 240
+  press_until q "$CAPTION" 120 160
+  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  expect_exit main 0
+}
+
+# ---- menus ----------------------------------------------------------------------------------
+
+GRAB="${KEST_E2E_GRAB:-}"
+IMAGES="$(readlink -f "$BUILD_DIR/image")"
+
+frame_hash() { "$GRAB" "$WINDOW"; }
+
+# shows SHEET X Y W H: the window's top-left W x H pixels are that rectangle of the sheet.
+shows() { "$GRAB" "$WINDOW" "$IMAGES/$1" "$2" "$3" "$4" "$5"; }
+shows_title() { shows title.bmp 1 1 120 120; }  # the picture above the menu labels
+# The top rows of song picture p, above every text line of the select screen and the viewer.
+shows_song() { shows select.bmp $((121 * ($1 % 8) + 1)) $((223 * ($1 / 8) + 1)) 120 4; }
+
+# settle CHECK...: waits until the check holds and the picture stands still; sets FRAME to it.
+settle() {
+  settled() {
+    "$@" || return 1
+    local first
+    first="$(frame_hash)" || return 1
+    sleep 0.3
+    FRAME="$(frame_hash)" && [ "$FRAME" = "$first" ] && "$@"
+  }
+  wait_until 20 settled "$@"
+}
+
+# press KEY CHECK...: one key tap, then waits for a new, settled picture that passes the check.
+press() {
+  local key="$1" before="$FRAME"
+  shift
+  xdotool key --window "$WINDOW" "$key" || fail "xdotool could not press $key"
+  changed() { [ "$(frame_hash)" != "$before" ]; }
+  wait_until 20 changed || fail "the picture did not change after $key"
+  settle "$@" || fail "after $key the window does not show: $*"
+}
+
+case_menus() {
+  [ -x "$GRAB" ] || fail "KEST_E2E_GRAB does not name the window grabber"
+  start_x
+  make_game_folder "$WORK/game"
+  start_game "$WORK/game" main
+  wait_game_window
+  xdotool windowactivate --sync "$WINDOW" || fail "could not give the window the focus"
+  settle shows_title || fail "the title picture is not shown"
+  local title="$FRAME"
+
+  press space shows_song 0 # title START -> song select, first song
+  local select="$FRAME"
+  press Down shows_song 1
+  press Escape shows_title # back to the title, cursor on START again
+  [ "$FRAME" = "$title" ] || fail "the title came back different"
+  press Down shows_title   # cursor to HISCORE
+  press space shows_song 0 # the viewer, first song
+  [ "$FRAME" != "$select" ] || fail "the viewer looks like the song select"
+  press Escape shows_title
+
+  press w true
+  [ "$(xdotool getwindowname "$WINDOW")" = "$CAPTION (x1.5)" ] || fail "W did not zoom"
+  [ "$(client_geometry | cut -d' ' -f3-)" = "180 240" ] || fail "client not 180 x 240 at x1.5"
+  press q shows_title
+  [ "$(client_geometry | cut -d' ' -f3-)" = "120 160" ] || fail "client not 120 x 160 at x1"
+
+  press Escape shows_title # the cursor jumps to QUIT
+  xdotool key --window "$WINDOW" Escape # and a second Escape leaves
+  expect_exit main 0
+  expect_saved_files "$WORK/game"
+}
+
 case_no_display() {
   # Without any display the game cannot start; the report still goes to error.txt and the
   # message that no box can show goes to standard error.
