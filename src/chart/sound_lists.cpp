@@ -37,7 +37,7 @@ constexpr ListSpec kLists[] = {
      "kick snare hat ohat crash ride tomh tomm toml | bass:a1-a2 | +power:a2-e4 | "
      "+brass:a3-e5"},
     {8, 167, 1, 167, "c minor",
-     "kick snare hat ohat clap crash tomh toml | bass:c2-c3 | +pad:g3-c5 | +saw:c4-g5 | "
+     "kick snare hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | +saw:c4-g5 | "
      "+sparkle:c5-c6"},
     {10, 86, 1, 88, "g major",
      "kick snare hat noise crash | bass:g1-g2 | +square:b3-d5 | +triangle:g4-d6"},
@@ -61,10 +61,10 @@ constexpr ListSpec kLists[] = {
     {22, 203, 1, 254, "ds major",
      "kick snare ride hat ohat crash rim | bass:ds2-as3 | +piano:as3-ds5 | +trumpet:ds4-as5"},
     {24, 176, 2, 180, "b minor",
-     "kick snare hat ohat crash tom clap impact | bass:b1-b2 | +pad:fs3-b4 | +bell:b4-fs6 | "
+     "kick snare hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | +bell:b4-fs6 | "
      "+shimmer:fs5-fs6"},
     {26, 253, 1, 255, "cs minor",
-     "kick snare tomh tomm toml crash hat taiko | bass:cs2-cs3 | +choir:gs3-cs5 | "
+     "kick snare tomh tomm toml crash hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
      "+strings:cs3-cs5 | +bell:cs5-gs6"},
 };
 

@@ -3,8 +3,10 @@
 // shared out over two threads; each song's output depends only on its own description.
 #include "music.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -37,6 +39,37 @@ int LevelOf(int id) {
   return 1;
 }
 
+constexpr double kTargetRms = 0.16;  // about -16 dB below full scale
+
+// Mixes a chart's perfect play from the unscaled sounds; raises the song's peak and the
+// loudest chart's average level seen so far.
+void MixLevels(const chartkit::Chart& c, int bpm, const chart::ChartEntry& entry,
+               const std::map<std::string, synth::Buf>& sounds, double& peak, double& rms) {
+  std::vector<const synth::Buf*> slot(256, nullptr);
+  std::vector<double> lengths(256, 0.0);
+  for (const chart::SoundPair& p : entry.sounds) {
+    auto it = sounds.find(p.file.substr(0, p.file.size() - 4));
+    if (it == sounds.end()) continue;
+    slot[static_cast<size_t>(p.slot)] = &it->second;
+    lengths[static_cast<size_t>(p.slot)] = it->second.size() * 1000.0 / 44100.0;
+  }
+  chartkit::Timeline tl = chartkit::MakeTimeline(c, bpm);
+  std::vector<chartkit::Voice> voices = chartkit::Voices(c, tl, lengths);
+  std::vector<float> mix(static_cast<size_t>(tl.At(c.EndTick()) * 44.1) + 44100, 0.0f);
+  for (const chartkit::Voice& v : voices) {
+    const synth::Buf& b = *slot[static_cast<size_t>(v.slot)];
+    size_t start = static_cast<size_t>(v.startMs * 44.1);
+    size_t n = std::min(b.size(), static_cast<size_t>((v.endMs - v.startMs) * 44.1));
+    for (size_t i = 0; i < n && start + i < mix.size(); ++i) mix[start + i] += b[i];
+  }
+  double sum = 0;
+  for (float v : mix) {
+    peak = std::max(peak, static_cast<double>(std::fabs(v)));
+    sum += static_cast<double>(v) * v;
+  }
+  rms = std::max(rms, std::sqrt(sum / mix.size()));
+}
+
 // Renders and writes a song's sounds and charts; returns one report line per chart.
 std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
   const std::string& folder = song.normal.folder;
@@ -51,8 +84,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   for (const chart::ChartEntry* e : entries)
     for (const chart::SoundPair& p : e->sounds) stems.insert(p.file.substr(0, p.file.size() - 4));
   std::map<std::string, double> soundMs;
-  // A per-song level keeps two songs' files apart even where two voices happen to agree.
-  float songLevel = 1.0f - 0.004f * static_cast<float>(songIndex);
+  std::map<std::string, synth::Buf> sounds;
   for (const std::string& stem : stems) {
     std::string inst;
     int midi;
@@ -62,15 +94,13 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
     uint64_t seed = HashText(folder + "/" + stem);
     synth::Buf buf = it->second.drum ? synth::RenderDrum(it->second.hit, seed)
                                      : synth::RenderTone(it->second.patch, midi, seed);
-    for (float& v : buf) v *= songLevel;
-    formats::Pcm pcm;
-    pcm.samples = synth::ToPcm16(buf);
-    soundMs[stem] = pcm.samples.size() * 1000.0 / 44100.0;
-    if (!platform::WriteFileAtomic(dir + "/" + stem + ".wav", formats::EncodeWav(pcm)))
-      throw std::runtime_error("cannot write " + dir + "/" + stem + ".wav");
+    soundMs[stem] = buf.size() * 1000.0 / 44100.0;
+    sounds[stem] = std::move(buf);
   }
 
   std::string report;
+  std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts;
+  double peak = 0, rms = 0;
   for (const chart::ChartEntry* e : entries) {
     bool alt = e->id % 2 == 1;
     const music::SongDef& def = alt ? song.alt : song.normal;
@@ -100,8 +130,8 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
       for (size_t i = 0; i < problems.size() && i < 8; ++i) all += "\n  " + problems[i];
       throw std::runtime_error(e->chartFile + " breaks the chart rules:" + all);
     }
-    if (!platform::WriteFileAtomic(dir + "/" + e->chartFile, built.bytes))
-      throw std::runtime_error("cannot write " + dir + "/" + e->chartFile);
+    MixLevels(parsed, e->bpm, *e, sounds, peak, rms);
+    charts.push_back({e, std::move(built.bytes)});
     char line[200];
     std::snprintf(line, sizeof line,
                   "  chart %2d %-16s level %d  %6.1f s  %4d notes  %.2f/s  %5d events\n", e->id,
@@ -109,7 +139,26 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
                   built.notes * 1000.0 / built.lengthMs, built.events);
     report += line;
   }
-  return report;
+
+  // One gain for the whole song: its loudest chart peaks below full scale and its average
+  // loudness sits near the others'. A per-song trim also keeps two songs' files apart even
+  // where two voices happen to agree.
+  double gain = std::min(0.89 / peak, kTargetRms / rms) * (1.0 - 0.004 * songIndex);
+  for (const auto& [stem, buf] : sounds) {
+    formats::Pcm pcm;
+    synth::Buf scaled = buf;
+    for (float& v : scaled) v *= static_cast<float>(gain);
+    pcm.samples = synth::ToPcm16(scaled);
+    if (!platform::WriteFileAtomic(dir + "/" + stem + ".wav", formats::EncodeWav(pcm)))
+      throw std::runtime_error("cannot write " + dir + "/" + stem + ".wav");
+  }
+  for (const auto& [e, bytes] : charts)
+    if (!platform::WriteFileAtomic(dir + "/" + e->chartFile, bytes))
+      throw std::runtime_error("cannot write " + dir + "/" + e->chartFile);
+  char line[120];
+  std::snprintf(line, sizeof line, "  %s: %zu sounds, mix gain %.2f\n", folder.c_str(),
+                sounds.size(), gain);
+  return report + line;
 }
 
 }  // namespace

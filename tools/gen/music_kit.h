@@ -139,7 +139,7 @@ inline synth::Patch Base(synth::Osc osc, double gate, double release, double gai
   p.osc = osc;
   p.gate = gate;
   p.release = release;
-  p.length = gate + release * 5;
+  p.length = gate + release * 3;
   p.gain = gain;
   return p;
 }

@@ -75,7 +75,7 @@ Song Lanterns() {
   bass.decay = 0.4;
   bass.sustain = 0.6;
   s.kit["bass"] = T(bass);
-  Patch ep = Base(Osc::Fm, beat * 2, 0.35, 0.15);
+  Patch ep = Base(Osc::Fm, beat * 1.2, 0.3, 0.15);
   ep.fmRatio = 1.0;
   ep.fmIndex = 2.2;
   ep.fmIndexEnd = 0.3;
@@ -95,7 +95,7 @@ Song Lanterns() {
   flute.vibratoCents = 14;
   flute.vibratoDelay = 0.12;
   s.kit["flute"] = T(flute);
-  Patch glock = Base(Osc::Organ, 0.02, 0.45, 0.13);
+  Patch glock = Base(Osc::Organ, 0.02, 0.35, 0.13);
   glock.partials = {1.0, 0.35, 0.15};
   glock.partialRatios = {1.0, 2.76, 5.4};
   glock.partialDecay = 2.5;
@@ -231,11 +231,11 @@ Song Tidepool() {
   s.kit["hat"] = D(hat);
   s.kit["shaker"] = D(Shaker(0.04, 0.09));
   s.kit["crash"] = D(Crash(1.0, 0.14, 300));
-  Patch sub = Base(Osc::Sine, beat * 2.5, 0.2, 0.45);
+  Patch sub = Base(Osc::Sine, beat * 1.5, 0.2, 0.45);
   sub.attack = 0.02;
   sub.sustain = 0.8;
   s.kit["sub"] = T(sub);
-  Patch pad = Base(Osc::Triangle, beat * 2.7, 0.45, 0.09);
+  Patch pad = Base(Osc::Triangle, beat * 1.8, 0.3, 0.09);
   pad.unison = 3;
   pad.detuneCents = 9;
   pad.attack = 0.35;
@@ -261,7 +261,7 @@ Song Tidepool() {
   bell.echoTime = beat * 0.75;
   bell.echoFeedback = 0.3;
   bell.echoLevel = 0.35;
-  bell.length = 0.7 + beat * 2.2;
+  bell.length = 1.2;
   s.kit["bells"] = T(bell);
 
   // -EX- (remix): the same sounds in a driving four with sixteenth bells and broken drums.
@@ -400,7 +400,7 @@ Song Ferry() {
             {"toml", "............x.x."},
             {"snare", "....x.x........."}};
   d.bass = {"R.R.R.R.R.R.R.R.", "R.O.R.O.R.O.R.O.", "R.O.R.O.R.O.5.O.", "RORORORORORO5O5O"};
-  d.comp = {"x...............", "x...............", "x.......x.......", "x.......x......."};
+  d.comp = {"x.......x.......", "x.......x.......", "x.......x.......", "x.......x......."};
   d.arp = {"", "", "0...2...1...3...", "0.1.2.3.2.1.2.3."};
   d.leadRhythms = {"x.....x.x.......", "x...x...x.x.x...", "x.x.x.....x.x..."};
   d.leadRhythmsBusy = {"x.x.x.x.x.xxx.x.", "x.xxx.x.x.x.x.x."};
@@ -423,7 +423,7 @@ Song Ferry() {
   bass.cutoffDecay = 0.06;
   bass.resonance = 0.4;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Saw, beat * 4, 0.5, 0.1);
+  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.1);
   pad.unison = 4;
   pad.detuneCents = 18;
   pad.attack = 0.3;
@@ -602,7 +602,7 @@ Song Velvet() {
   brass.cutoffEnv = 3500;
   brass.cutoffDecay = 0.1;
   s.kit["brass"] = T(brass);
-  Patch str = Base(Osc::Saw, beat * 3, 0.4, 0.08);
+  Patch str = Base(Osc::Saw, beat * 1.5, 0.25, 0.08);
   str.unison = 4;
   str.detuneCents = 14;
   str.attack = 0.2;
@@ -686,7 +686,7 @@ Song Cathedral() {
   bells.attack = 0.001;
   bells.decay = 1.2;
   bells.sustain = 0;
-  bells.length = 1.6;
+  bells.length = 1.2;
   s.kit["bells"] = T(bells);
 
   // -MAX-: every section one step busier, running sixteenths, and two held breaths (stops).
@@ -976,7 +976,7 @@ Song Starling() {
                 {"ohat", "..x...x...x...x."}};
   d.fill = {{"kick", "x...x...x...x..."}, {"clap", "....x...x.x.xxxx"}};
   d.bass = {"", "..R...R...R...R.", "..RR..RR..RR..RR", ".RRR.RRR.RRR.RRR"};
-  d.comp = {"x...............", "x...............", "x.......x.......", "x.......x......."};
+  d.comp = {"x.......x.......", "x.......x.......", "x.......x.......", "x.......x......."};
   d.arp = {"", "0..1..2..0..1..2", "0.1.2.0.1.2.0.1.", "0.1.2.3.2.1.2.3."};
   d.leadRhythms = {"x..x..x...x.x...", "x.x.x..x..x.x...", "x..x..x.x...x..."};
   d.leadRhythmsBusy = {"x.xx.xx.x.xx.xx.", "x..x..x.x.xx.x.x"};
@@ -994,7 +994,7 @@ Song Starling() {
   bass.cutoffDecay = 0.05;
   bass.resonance = 0.3;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Saw, beat * 3.6, 0.5, 0.09);
+  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.09);
   pad.unison = 5;
   pad.detuneCents = 22;  // the wide shimmer of a stack of saws
   pad.attack = 0.15;
@@ -1091,7 +1091,7 @@ Song Moth() {
   bass.subLevel = 0.3;
   bass.cutoff = 1100;
   s.kit["bass"] = T(bass);
-  Patch piano = Base(Osc::Organ, beat * 1.5, 0.3, 0.12);
+  Patch piano = Base(Osc::Organ, beat * 1.0, 0.25, 0.12);
   piano.partials = {1.0, 0.45, 0.25, 0.15, 0.1, 0.06};
   piano.partialDecay = 2.0;
   piano.attack = 0.002;
@@ -1139,7 +1139,7 @@ Song Aurora() {
   d.fill = {
       {"kick", "x.......x......."}, {"snare", "....x.x.xxxxxxxx"}, {"impact", "x..............."}};
   d.bass = {"", "R.......R.......", "R...R...R...R...", "R..R..R.R.R..R.O"};
-  d.comp = {"x...............", "x...............", "x.......x.......", "x..............."};
+  d.comp = {"x.......x.......", "x.......x.......", "x.......x.......", "x.......x......."};
   d.arp = {"0...1...2...3...", "0.1.2.3.2.1.2.3.", "0.1.2.3.2.1.2.3.", "0.1.2.1.0.1.2.1."};
   d.leadRhythms = {"x...x...x.x.....", "x.x...x...x.x.x.", "x...x.x.x...x..."};
   d.leadRhythmsBusy = {"x.xxx.x.x.xxx.x.", "x.x.xxx.x.x.xx.x"};
@@ -1170,7 +1170,7 @@ Song Aurora() {
   bass.drive = 1.2;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Triangle, beat * 3.5, 0.6, 0.09);
+  Patch pad = Base(Osc::Triangle, beat * 1.5, 0.3, 0.09);
   pad.unison = 4;
   pad.detuneCents = 14;
   pad.attack = 0.4;
@@ -1185,7 +1185,7 @@ Song Aurora() {
   bell.attack = 0.001;
   bell.decay = 0.8;
   bell.sustain = 0;
-  bell.length = 1.2;
+  bell.length = 1.0;
   s.kit["bell"] = T(bell);
   Patch sh = Base(Osc::Fm, 0.01, 0.3, 0.08);
   sh.fmRatio = 4;
@@ -1250,7 +1250,7 @@ Song Lighthouse() {
             {"toml", "............x.xx"},
             {"snare", "..x...x........."}};
   d.bass = {"R...............", "R.......R.......", "R...R...R...5...", "R.R.R.R.R.R.5.O."};
-  d.comp = {"x...............", "x...............", "x.......x.......", "x.......x......."};
+  d.comp = {"x.......x.......", "x.......x.......", "x.......x.......", "x.......x......."};
   d.arp = {"0...1...2...1...", "0.1.2.1.0.1.2.1.", "0121012101210121", "0121312101213121"};
   d.leadRhythms = {"x...x...x.x.x...", "x.x.x...x...x.x.", "x...x.x.x...x..."};
   d.leadRhythmsBusy = {"x.x.x.x.x.xxx.x.", "x.xxx.x.x.x.xxx."};
@@ -1277,7 +1277,7 @@ Song Lighthouse() {
   bass.attack = 0.02;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch choir = Base(Osc::Saw, beat * 3.6, 0.6, 0.08);
+  Patch choir = Base(Osc::Saw, beat * 1.5, 0.3, 0.08);
   choir.unison = 3;
   choir.detuneCents = 10;
   choir.attack = 0.35;
@@ -1303,7 +1303,7 @@ Song Lighthouse() {
   bell.attack = 0.001;
   bell.decay = 0.9;
   bell.sustain = 0;
-  bell.length = 1.3;
+  bell.length = 1.0;
   s.kit["bell"] = T(bell);
   return s;
 }

@@ -304,7 +304,7 @@ void Finish(Buf& b, double peak) {
   b.resize(end);
   float scale = static_cast<float>(peak) / max;
   for (float& v : b) v *= scale;
-  size_t fade = std::min<size_t>(b.size(), static_cast<size_t>(0.006 * kRate));
+  size_t fade = std::min<size_t>(b.size(), static_cast<size_t>(0.015 * kRate));
   for (size_t i = 0; i < fade; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / fade;
 }
 

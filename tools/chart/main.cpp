@@ -1,0 +1,156 @@
+// main.cpp: kestrovan-chart, the content author's chart tool:
+//   info FILE [--id ID | --bpm BPM]      events by kind, tempo changes, stops, measures, length
+//   check FILE [--id ID | --bpm BPM]     the file's invariants and the playability rules; with
+//                                        --id also the chart table's numbers and sound list
+//   render FILE --id ID --sounds DIR --out OUT.wav
+//                                        a perfect play mixed offline (mono, 44100 Hz)
+// The starting tempo comes from --id (the chart table), --bpm, or the table entry whose chart
+// file has this file's name. Exit status: 0 fine, 1 problems found, 2 bad usage.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chart/chart.h"
+#include "chartkit.h"
+#include "platform/common/formats.h"
+#include "platform/platform.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kestrovan-chart info FILE [--id ID | --bpm BPM]\n"
+               "       kestrovan-chart check FILE [--id ID | --bpm BPM]\n"
+               "       kestrovan-chart render FILE --id ID --sounds DIR --out OUT.wav\n");
+  return 2;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+struct Args {
+  std::string command, file, sounds, out;
+  int id = -1, bpm = 0;
+};
+
+bool ParseArgs(int argc, char** argv, Args& a) {
+  if (argc < 3) return false;
+  a.command = argv[1];
+  a.file = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    std::string flag = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string value = argv[++i];
+    char* end = nullptr;
+    if (flag == "--id") {
+      a.id = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+      if (*end) return false;
+    } else if (flag == "--bpm") {
+      a.bpm = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+      if (*end) return false;
+    } else if (flag == "--sounds") {
+      a.sounds = value;
+    } else if (flag == "--out") {
+      a.out = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The table entry the arguments name, and the starting tempo.
+const chart::ChartEntry* Resolve(const Args& a, int& bpm, std::string& error) {
+  const chart::ChartEntry* entry = nullptr;
+  if (a.id >= 0) {
+    entry = chart::FindChart(a.id);
+    if (!entry) return error = "no chart with id " + std::to_string(a.id), nullptr;
+  }
+  bpm = a.bpm;
+  if (!entry && bpm == 0)
+    for (const chart::ChartEntry& e : chart::ChartTable())
+      if (e.chartFile == BaseName(a.file)) bpm = e.bpm;
+  if (entry && bpm == 0) bpm = entry->bpm;
+  if (bpm == 0) error = "the starting tempo is unknown: give --id or --bpm";
+  return entry;
+}
+
+int Info(const chartkit::Chart& c, int bpm) {
+  std::map<int32_t, int> kinds;
+  for (const auto& e : c.events) ++kinds[e.Kind];
+  chartkit::Timeline tl = chartkit::MakeTimeline(c, bpm);
+  std::printf("events: %zu\n", c.events.size());
+  static const std::map<int32_t, const char*> kNames = {
+      {0, "background"},       {1, "tempo"},           {2, "stop"},
+      {11, "lane 1 (middle)"}, {12, "lane 2 (right)"}, {13, "lane 3 (wide)"}};
+  for (const auto& [kind, n] : kinds) {
+    auto it = kNames.find(kind);
+    std::printf("  kind %2d %-16s %d\n", kind, it != kNames.end() ? it->second : "(unused)", n);
+  }
+  int notes = kinds[11] + kinds[12] + kinds[13];
+  std::printf("notes: %d\n", notes);
+  std::printf("starting tempo: %d\n", bpm);
+  for (const auto& e : c.events) {
+    if (e.Kind == chart::kTempo)
+      std::printf("  tempo %d at tick %d (%.3f s)\n", e.Value, e.Tick, tl.At(e.Tick) / 1000);
+    if (e.Kind == chart::kStop)
+      std::printf("  stop of %d ticks at tick %d (%.3f s)\n", e.Value, e.Tick,
+                  tl.At(e.Tick) / 1000);
+  }
+  std::printf("measures: %zu (last ends at tick %d)\n", c.measures.size(), c.EndTick());
+  double length = tl.LengthMs(c) / 1000;
+  std::printf("length: %.3f s\n", length);
+  if (length > 0) std::printf("density: %.2f notes/s\n", notes / length);
+  return 0;
+}
+
+int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
+  if (!entry || a.sounds.empty() || a.out.empty()) return Usage();
+  std::vector<formats::Pcm> slots(256);
+  int missing = 0;
+  for (const chart::SoundPair& p : entry->sounds) {
+    std::vector<uint8_t> bytes;
+    if (!platform::ReadFile(a.sounds + "/" + p.file, bytes) ||
+        !formats::DecodeWav(bytes, slots[static_cast<size_t>(p.slot)])) {
+      std::fprintf(stderr, "slot %d: cannot use %s (left silent)\n", p.slot, p.file.c_str());
+      ++missing;
+    }
+  }
+  formats::Pcm mix = chartkit::Render(c, chartkit::MakeTimeline(c, bpm), slots);
+  if (!platform::WriteFileAtomic(a.out, formats::EncodeWav(mix))) {
+    std::fprintf(stderr, "cannot write %s\n", a.out.c_str());
+    return 1;
+  }
+  std::printf("%s: %.3f s\n", a.out.c_str(), mix.samples.size() / 44100.0);
+  return missing ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  if (!ParseArgs(argc, argv, a)) return Usage();
+  if (a.command != "info" && a.command != "check" && a.command != "render") return Usage();
+  chartkit::Chart c;
+  std::string error;
+  if (!chartkit::Load(a.file, c, error)) {
+    std::fprintf(stderr, "%s: %s\n", a.file.c_str(), error.c_str());
+    return 1;
+  }
+  int bpm = 0;
+  const chart::ChartEntry* entry = Resolve(a, bpm, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (a.command == "info") return Info(c, bpm);
+  if (a.command == "render") return Render(c, bpm, entry, a);
+  std::vector<std::string> problems = chartkit::Check(c, bpm, entry);
+  for (const std::string& p : problems) std::printf("%s: %s\n", a.file.c_str(), p.c_str());
+  if (problems.empty()) std::printf("%s: ok\n", a.file.c_str());
+  return problems.empty() ? 0 : 1;
+}
