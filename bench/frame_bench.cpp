@@ -1,0 +1,109 @@
+// frame_bench.cpp: one frame's work (KeyMain + CountMain + composing the frame, without the
+// present) at the densest moment of the hardest chart, and KeyJudge at the chart's last note.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "platform/headless/headless.h"
+#include "play/play.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr int16_t kHardestChart = 25;  // the most notes of all charts
+
+// Loads the chart and the sheets the way the game does before play.
+void PrepareChart() {
+  app::ResetAllState();
+  headless::Reset();
+  headless::S().yieldStepMs = 0;
+  app::AppDir = std::string(KEST_BUILD_DIR) + "/";
+  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + 6, app::KeyConfig);
+  render::CreateBackBuffer();
+  render::LoadSheets(app::AppDir);
+  chart::FillSongList();
+  chart::SelectedChart = kHardestChart;
+  chart::LoadBMS();
+  play::Gauge = 22.0;
+  flow::SceneState = flow::Play;
+  play::PlayStartTime = headless::S().clock;
+}
+
+// The tick whose 280-tick view ahead holds the most notes.
+int32_t DensestTick() {
+  std::vector<int32_t> ticks;
+  for (const chart::ChartEvent& e : chart::ChartEvents)
+    if (e.Kind >= 11 && e.Kind <= 13) ticks.push_back(e.Tick);
+  size_t best = 0, bestCount = 0;
+  for (size_t i = 0, j = 0; i < ticks.size(); ++i) {
+    while (j < ticks.size() && ticks[j] < ticks[i] + 280) ++j;
+    if (j - i > bestCount) bestCount = j - i, best = i;
+  }
+  return ticks.empty() ? 0 : ticks[best];
+}
+
+void BM_FrameAtDensestMoment(benchmark::State& state) {
+  PrepareChart();
+  int32_t target = DensestTick();
+  // Run real frames up to the dense part, striking the middle lane every other frame.
+  auto frame = [](bool strike) {
+    headless::S().keys[44] = strike ? 0x80 : 0;
+    flow::FrameCounter = app::Add32(flow::FrameCounter, 1);
+    input::KeyMain();
+    flow::CountMain();
+    render::ComposeFrame();
+    headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+  };
+  while (play::CurrentTick < target && flow::SceneState == flow::Play) frame(false);
+  // Snapshot, so every measured frame sees the same moment of the chart.
+  auto events = chart::ChartEvents;
+  auto bars = std::vector<chart::BarLine>(chart::BarLines, chart::BarLines + chart::kMaxMeasures);
+  auto clock = headless::S().clock;
+  auto tick = play::CurrentTick;
+  auto next = play::NextTickTime;
+  auto scan = play::ScanStart;
+  auto firstBar = play::FirstBar;
+  int notesOnScreen = 0;
+  for (const chart::ChartEvent& e : chart::ChartEvents)
+    if (e.Kind >= 11 && e.Kind <= 13 && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
+  bool strike = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart::ChartEvents = events;
+    std::copy(bars.begin(), bars.end(), chart::BarLines);
+    headless::S().clock = clock;
+    play::CurrentTick = tick;
+    play::NextTickTime = next;
+    play::ScanStart = scan;
+    play::FirstBar = firstBar;
+    flow::SceneState = flow::Play;
+    strike = !strike;
+    state.ResumeTiming();
+    frame(strike);
+  }
+  state.counters["notes_on_screen"] = notesOnScreen;
+  chart::EmptySoundBank();
+}
+BENCHMARK(BM_FrameAtDensestMoment)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyJudgeAtLastNote(benchmark::State& state) {
+  PrepareChart();
+  size_t last = 0;
+  for (size_t i = 0; i < chart::ChartEvents.size(); ++i)
+    if (chart::ChartEvents[i].Kind >= 11 && chart::ChartEvents[i].Kind <= 13) last = i;
+  chart::ChartEvent note = chart::ChartEvents[last];
+  play::CurrentTick = note.Tick;
+  for (auto _ : state) {
+    chart::ChartEvents[last].Pending = 1;
+    play::KeyJudge(note.Kind);
+  }
+  state.counters["events"] = static_cast<double>(chart::ChartEvents.size());
+  chart::EmptySoundBank();
+}
+BENCHMARK(BM_KeyJudgeAtLastNote)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
