@@ -1,0 +1,89 @@
+// render_bench.cpp: one whole frame composition (no present) on a busy play frame and on the
+// song-select screen, with the generated sheets.
+#include <benchmark/benchmark.h>
+
+#include "app/app.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
+#include "play/play.h"
+#include "render/render.h"
+
+namespace {
+
+void LoadRealSheets() {
+  app::ResetAllState();
+  render::CreateBackBuffer();
+  render::LoadSheets(KEST_BUILD_DIR "/");
+}
+
+// A dense chart: a note every 3 ticks cycling through the three lanes, with a background
+// event between notes, so about 100 notes stand between the judgement line and the top.
+void LayOutBusyPlay() {
+  chart::ChartEvents.clear();
+  for (int32_t tick = 0; tick < 6000; tick += 3) {
+    int32_t lane = chart::kLane1 + (tick / 3) % 3;
+    chart::ChartEvents.push_back({lane, tick, 1, tick, 1});
+    chart::ChartEvents.push_back({chart::kBackground, tick + 1, 2, tick + 1, 0});
+  }
+  play::CurrentTick = 3000;
+  play::ScanStart = 0;
+  while (chart::ChartEvents[static_cast<size_t>(play::ScanStart)].Tick < play::CurrentTick - 2)
+    ++play::ScanStart;
+  chart::LastMeasure = 40;
+  for (int b = 0; b <= chart::LastMeasure; ++b) {
+    int32_t barTick = 192 * b;
+    chart::BarLines[b] = {0, barTick, 0, 139 - (barTick - play::CurrentTick) / 2, 1};
+  }
+  play::FirstBar = static_cast<int16_t>((play::CurrentTick / 192));
+  for (auto& held : play::LaneKeyHeld) held = -1;
+  play::GreatCount = 1234;
+  play::GoodCount = 56;
+  play::BadCount = 7;
+  play::PoorCount = 8;
+  play::Score = 87654.5;
+  play::Gauge = 92;
+  play::LastJudge = 1;
+  flow::SceneState = flow::Play;
+  flow::FrameCounter = 1000;
+}
+
+void BM_ComposeBusyPlayFrame(benchmark::State& state) {
+  LoadRealSheets();
+  LayOutBusyPlay();
+  int notes = 0;
+  for (const auto& ev : chart::ChartEvents) {
+    int32_t d = (ev.Tick - play::CurrentTick) / 2;
+    notes += ev.Kind != chart::kBackground && d > -2 && d < 140;
+  }
+  for (auto _ : state) {
+    // Three flashes midway through their run, so none of them ends during the benchmark.
+    for (int j = 1; j <= 3; ++j) play::LaneFlash[j] = {flow::FrameCounter - 3, 1};
+    render::ComposeFrame();
+    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+  }
+  state.counters["notes_on_screen"] = notes;
+  app::ResetAllState();
+}
+BENCHMARK(BM_ComposeBusyPlayFrame);
+
+void BM_ComposeSelectFrame(benchmark::State& state) {
+  LoadRealSheets();
+  chart::FillSongList();
+  for (int id = 0; id < app::kScoreRecords; ++id) {
+    app::ScoreTable[id].ClearLamp = static_cast<int16_t>(id % 5);
+    app::ScoreTable[id].BestScore = 1000 * id;
+  }
+  flow::SceneState = flow::Select;
+  input::MenuCursor = 5;
+  input::ScrollTarget = 600;
+  for (auto _ : state) {
+    render::ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
+    render::ComposeFrame();
+    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+  }
+  app::ResetAllState();
+}
+BENCHMARK(BM_ComposeSelectFrame);
+
+}  // namespace
