@@ -128,9 +128,12 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
     if (index < 0) continue;
     const int32_t noteTick = chart::ChartEvents[static_cast<size_t>(index)].Tick;
     const int64_t d = Distance(now, noteTick);
-    // Strike only inside the windows that judge the note itself, and at the closest frame:
-    // wait while the next frame comes nearer.
-    if (d > bad || d > Distance(later, noteTick)) continue;
+    // Strike at the closest frame: before the note, wait while the next frame still comes
+    // nearer or stands still (a stop holds the clock, so a later frame will be nearer); once
+    // the clock is on or past the note every later frame is farther.
+    if (now < noteTick && (later <= noteTick || d > Distance(later, noteTick))) continue;
+    // Only inside the windows that judge the note itself.
+    if (d > bad) continue;
     int control;
     if (lane == chart::kLane1) {
       control = 0;

@@ -79,9 +79,10 @@ struct TempAppDir {
 };
 
 std::string Format(const char* format, auto... values) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
+  int size = std::snprintf(nullptr, 0, format, values...);
+  std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  return text;
 }
 
 class Session {
