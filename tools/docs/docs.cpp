@@ -1,12 +1,15 @@
-// docs.cpp: kestrovan-docs IMAGEDIR OUTDIR: writes every picture sheet enlarged x4 as PNG, and
-// a few screens composed from the sheets the way the game composes them (sprite copies with
-// and without the black key, big-font and small-font text), to judge the art in use.
+// docs.cpp: kestrovan-docs OUTDIR [IMAGEDIR]: writes every picture sheet enlarged x4 as PNG,
+// and a few screens composed from the sheets the way the game composes them (sprite copies
+// with and without the black key, big-font and small-font text), to judge the art in use. The
+// sheets are painted afresh by the generator's art code, or read from IMAGEDIR's BMP files.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "art_kit.h"
 #include "chart/chart.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
@@ -250,15 +253,45 @@ Image Grid(const std::vector<Frame>& frames, int cols, int k) {
 
 }  // namespace
 
+// kestrovan-docs --crop BMP X Y W H SCALE PNG: one enlarged part of a sheet, for a close look.
+int Crop(char** argv) {
+  Image sheet = Load(argv[2]);
+  int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]),
+      h = std::atoi(argv[6]), k = std::atoi(argv[7]);
+  Image part = Blank(w, h, 0xFF000000u);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      if (x + i < sheet.width && y + j < sheet.height)
+        part.pixels[static_cast<size_t>(j) * w + i] =
+            sheet.pixels[static_cast<size_t>(y + j) * sheet.width + x + i];
+  Save(argv[8], Enlarge(part, k));
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kestrovan-docs IMAGEDIR OUTDIR\n");
+  if (argc == 9 && std::string(argv[1]) == "--crop") {
+    try {
+      return Crop(argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kestrovan-docs: %s\n", e.what());
+      return 1;
+    }
+  }
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: kestrovan-docs OUTDIR [IMAGEDIR]\n");
     return 2;
   }
   try {
-    std::string in = argv[1], out = argv[2];
-    Sheets s{Load(in + "/title.bmp"), Load(in + "/font.bmp"), Load(in + "/select.bmp"),
-             Load(in + "/skin.bmp")};
+    std::string out = argv[1];
+    Sheets s;
+    if (argc == 3) {
+      std::string in = argv[2];
+      s = {Load(in + "/title.bmp"), Load(in + "/font.bmp"), Load(in + "/select.bmp"),
+           Load(in + "/skin.bmp")};
+    } else {
+      s = {gen::art::TitleSheet(), gen::art::FontSheet(), gen::art::SelectSheet(),
+           gen::art::SkinSheet()};
+    }
     Save(out + "/sheet-title.png", Enlarge(s.title, 4));
     Save(out + "/sheet-font.png", Enlarge(s.font, 4));
     Save(out + "/sheet-select.png", Enlarge(s.select, 4));

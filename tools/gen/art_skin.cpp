@@ -246,7 +246,7 @@ Canvas Flash(int a) {
   Canvas c(8, 7, {}, false);
   const float cx = 3.5f, cy = 3.0f;
   float radius = 0.8f + 0.55f * static_cast<float>(a);
-  float heat = 1.0f - static_cast<float>(a) / 7.0f;
+  float heat = 1.0f - static_cast<float>(a) / 8.0f;
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 8; ++x) {
       float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
