@@ -214,6 +214,7 @@ TEST_F(PlayClock, AFaultyTempoOrSoundEndsTheProgramFromCountPlay) {
   } cases[] = {
       {"tempo 0 at the start of the step", {Bg(0, 1)}, 0, 11, "CountPlay"},
       {"tempo change to 0", {Bg(0, 1), Tempo(1, 0)}, 125, 11, "CountPlay"},
+      {"negative tempo (would never catch up)", {Bg(0, 1), Tempo(1, -120)}, 125, 5, "CountPlay"},
       {"tempo beyond 16 bits", {Bg(0, 1), Tempo(1, 40000)}, 125, 6, "CountPlay"},
       {"background sound beyond 16 bits", {Bg(1, 70000)}, 125, 6, "CountPlay"},
       {"background slot beyond the bank", {Bg(1, 300)}, 125, 9, "PlayBuffer"},

@@ -43,6 +43,9 @@ constexpr double kWindowMs[6] = {
 
 // Length of one tick in milliseconds at a tempo in beats per minute.
 double TickLength(int32_t bpm) {
+  // A negative tempo would run the clock backwards and never catch up: a damaged chart ends
+  // in the error report instead of hanging the game.
+  if (bpm < 0) app::Raise(app::kInvalidArgument, "Negative tempo " + std::to_string(bpm));
   return app::Divide(60000.0, static_cast<double>(bpm)) / kTicksPerBeat;
 }
 
