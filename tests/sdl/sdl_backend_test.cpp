@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -39,7 +40,7 @@ struct Folder {
     std::string file = path + "/" + name;
     FILE* f = std::fopen(file.c_str(), "wb");
     if (f) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
     }
     return file;
@@ -91,6 +92,11 @@ int ErrorOf(const std::function<void()>& body) {
 
 class SdlBackend : public ::testing::Test {
  protected:
+  // SDL's dummy drivers: no X server and no sound card needed, and the same result everywhere.
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
   void TearDown() override { sdl_backend::Shutdown(); }
   Folder folder;
 };
