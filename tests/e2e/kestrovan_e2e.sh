@@ -321,9 +321,14 @@ case_menus() {
   [ "$FRAME" != "$select" ] || fail "the viewer looks like the song select"
   press Escape shows_title
 
+  "$GRAB" "$WINDOW" colours >"$WORK/colours-x1" || fail "could not read the window"
   press w true
   [ "$(xdotool getwindowname "$WINDOW")" = "$CAPTION (x1.5)" ] || fail "W did not zoom"
   [ "$(client_geometry | cut -d' ' -f3-)" = "180 240" ] || fail "client not 180 x 240 at x1.5"
+  # Nearest-neighbour stretching shows only colours of the frame itself; any filter mixes new ones.
+  "$GRAB" "$WINDOW" colours >"$WORK/colours-x1.5" || fail "could not read the window"
+  [ -z "$(comm -13 "$WORK/colours-x1" "$WORK/colours-x1.5")" ] ||
+    fail "the x1.5 picture shows colours the frame does not have"
   press q shows_title
   [ "$(client_geometry | cut -d' ' -f3-)" = "120 160" ] || fail "client not 120 x 160 at x1"
 

@@ -1,5 +1,6 @@
 // window_grab.cpp: reads what an X window shows, for the end-to-end tests.
 //   kest_e2e_grab WINDOW                    prints "WIDTHxHEIGHT HASH" of the window's pixels
+//   kest_e2e_grab WINDOW colours            prints each colour the window shows, one per line
 //   kest_e2e_grab WINDOW SHEET X Y W H      exit 0 when the window's top-left W x H pixels equal
 //                                           the rectangle at (X, Y) of the BMP file SHEET
 // WINDOW is an X window id in decimal or 0x hexadecimal. Exit 2 on any failure to read.
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/common/formats.h"
@@ -61,8 +64,8 @@ uint64_t Hash(const std::vector<uint32_t>& pixels) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 7) {
-    std::fprintf(stderr, "usage: %s WINDOW [SHEET X Y W H]\n", argv[0]);
+  if (argc != 2 && argc != 3 && argc != 7) {
+    std::fprintf(stderr, "usage: %s WINDOW [colours | SHEET X Y W H]\n", argv[0]);
     return 2;
   }
   Grab grab;
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
   if (argc == 2) {
     std::printf("%dx%d %016llx\n", grab.width, grab.height,
                 static_cast<unsigned long long>(Hash(grab.pixels)));
+    return 0;
+  }
+  if (argc == 3) {
+    if (std::string(argv[2]) != "colours") return 2;
+    for (uint32_t colour : std::set<uint32_t>(grab.pixels.begin(), grab.pixels.end()))
+      std::printf("%06x\n", colour);
     return 0;
   }
   std::ifstream file(argv[2], std::ios::binary);
