@@ -452,4 +452,38 @@ TEST_F(SdlBackend, CloseSignalsAreCloseRequestsAtTheNextYield) {
   }
 }
 
+// ---- joystick -------------------------------------------------------------------------------
+
+TEST_F(SdlBackend, JoystickReadsScaledAxesAndButtonTapsOfTheFirstStickOnly) {
+  platform::Init();
+  int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+  ASSERT_GE(first, 0) << SDL_GetError();
+  ASSERT_EQ(platform::OpenFirstJoystick(), 1);
+  SDL_Joystick* stick = SDL_JoystickOpen(first);  // a second handle to move the stick with
+  ASSERT_NE(stick, nullptr);
+
+  SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+  SDL_JoystickSetVirtualAxis(stick, 1, 200);  // inside the dead zone
+  SDL_JoystickSetVirtualButton(stick, 2, 1);
+  platform::Yield();
+  SDL_JoystickSetVirtualButton(stick, 2, 0);  // released again before the game reads
+  platform::Yield();
+  platform::JoystickState state;
+  platform::ReadJoystick(state);
+  EXPECT_EQ(state.x, -1000);
+  EXPECT_EQ(state.y, 0);
+  EXPECT_NE(state.buttons[2], 0) << "a tap between two reads is seen once";
+  platform::ReadJoystick(state);
+  EXPECT_EQ(state.buttons[2], 0);
+
+  // A stick plugged in later does not change what start-up found.
+  int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+  platform::Yield();
+  EXPECT_EQ(platform::OpenFirstJoystick(), 1);
+  SDL_JoystickClose(stick);
+  platform::CloseJoystick();
+  SDL_JoystickDetachVirtual(second);
+  SDL_JoystickDetachVirtual(first);
+}
+
 }  // namespace
