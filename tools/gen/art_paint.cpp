@@ -177,8 +177,9 @@ void Mute(Canvas& c, int y0, int y1, float keep, float desat, int feather) {
     if (y > y1) t = 1 - static_cast<float>(y - y1) / static_cast<float>(feather + 1);
     float k = 1 - (1 - keep) * t;
     for (int x = 0; x < c.w; ++x) {
+      // Towards a deep indigo rather than black: dimmed colours stay dusky instead of muddy.
       Rgb& p = c.At(x, y);
-      p = Scale(Desaturate(p, desat * t), k);
+      p = Mix(Hex(0x0C0A1C), Desaturate(p, desat * t), k);
     }
   }
 }

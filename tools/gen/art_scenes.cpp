@@ -177,8 +177,8 @@ void PaperLanterns(Canvas& c) {
 void CopperRush(Canvas& c) {
   VGradient(c, 0, 159, {Hex(0x0E0A14), Hex(0x2A1018), Hex(0x4A1C14), Hex(0x1A0E10)});
   // Motion-blurred city lights: long horizontal streaks.
-  for (int i = 0; i < 70; ++i) {
-    int y = static_cast<int>(Hash01(i, 0, 21) * 100);
+  for (int i = 0; i < 80; ++i) {
+    int y = static_cast<int>(Hash01(i, 0, 21) * 86);
     float x0 = Hash01(i, 1, 21) * 150 - 20, len = 10 + Hash01(i, 2, 21) * 40;
     Rgb col = Ramp({Hex(0xFF8A30), Hex(0xFFD070), Hex(0x60C0FF), Hex(0xFF4060)}, Hash01(i, 3, 21));
     for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + len); ++x) {
@@ -186,60 +186,72 @@ void CopperRush(Canvas& c) {
       c.Light(x, y, col, 0.45f * t * (1 - t) * 4 * (0.4f + 0.6f * Hash01(i, 4, 21)));
     }
   }
-  // Road with rushing lane marks.
-  for (int y = 96; y < 160; ++y) {
-    float t = static_cast<float>(y - 96) / 63.0f;
+  // Track with rushing kerb and lane marks.
+  const int road = 90;
+  for (int y = road; y < 160; ++y) {
+    float t = static_cast<float>(y - road) / static_cast<float>(159 - road);
     for (int x = 0; x < 120; ++x) {
       Rgb p = Mix(Hex(0x2A2024), Hex(0x141014), t);
-      p = Scale(p, 0.85f + 0.3f * Hash01(x / 3, y, 5));
+      p = Scale(p, 0.85f + 0.3f * Hash01(x / 4, y, 5));
       c.Put(x, y, p);
     }
   }
-  for (int x = 0; x < 120; ++x) c.Put(x, 96, Hex(0xC87A40));
+  for (int x = 0; x < 120; ++x) {
+    c.Put(x, road, Hex(0xE8A060));
+    c.Put(x, road + 1, (x / 6) % 2 ? Hex(0xE83A2A) : Hex(0xF0E8E0));
+    c.Put(x, road + 2, (x / 6) % 2 ? Hex(0x9A2418) : Hex(0xA8A0A0));
+  }
   for (int k = 0; k < 4; ++k)
     for (int x = k * 36 - 6; x < k * 36 + 16; ++x)
-      for (int y = 128; y < 131; ++y) c.Blend(x, y, Hex(0xE8C890), 0.8f);
+      for (int y = 124; y < 127; ++y) c.Blend(x, y, Hex(0xE8C890), 0.7f);
   // Speed lines across everything.
   for (int i = 0; i < 24; ++i) {
-    int y = 30 + static_cast<int>(Hash01(i, 0, 23) * 100);
+    int y = 20 + static_cast<int>(Hash01(i, 0, 23) * 120);
     float x0 = Hash01(i, 1, 23) * 120 - 30, len = 20 + Hash01(i, 2, 23) * 50;
-    DrawLine(c, x0, static_cast<float>(y), x0 + len, static_cast<float>(y), Hex(0xFFE0C0), 0.35f);
+    DrawLine(c, x0, static_cast<float>(y), x0 + len, static_cast<float>(y), Hex(0xFFE0C0), 0.3f);
   }
-  // The machine: a low wedge with a copper shell, glass canopy and spinning wheels.
-  const float bx = 14, by = 62;
-  std::vector<Pt> body = {{bx, by + 16},     {bx + 4, by + 8},   {bx + 30, by + 4},
-                          {bx + 44, by - 4}, {bx + 66, by - 5},  {bx + 80, by + 2},
-                          {bx + 94, by + 6}, {bx + 96, by + 14}, {bx + 90, by + 22},
-                          {bx + 4, by + 22}};
+  // The machine, racing to the right: a low wedge with a copper shell, a glass canopy, a rear
+  // wing, a racing number and wheels blurred by speed.
+  const float bx = 12, by = 62;
+  std::vector<Pt> body = {{bx + 2, by + 5},   {bx + 34, by + 4}, {bx + 44, by - 3},
+                          {bx + 58, by - 2},  {bx + 70, by + 6}, {bx + 99, by + 14},
+                          {bx + 97, by + 20}, {bx + 4, by + 21}, {bx, by + 17}};
   Glow(c, bx + 50, by + 10, 60, Hex(0xFF7020), 0.18f);
-  for (int y = static_cast<int>(by - 6); y < static_cast<int>(by + 24); ++y) {
-    float t = (static_cast<float>(y) - (by - 6)) / 30.0f;
-    Rgb col = Ramp({Hex(0xFFE0B0), Hex(0xF0A060), Hex(0xC8662C), Hex(0x7A3418), Hex(0x3A160C)}, t);
-    Canvas band(120, 160, {}, false);
-    FillPolygon(band, body, col);
-    for (int x = 0; x < 120; ++x)
-      if (band.IsOn(x, y)) c.Put(x, y, col);
-  }
-  DrawLine(c, bx + 6, by + 12, bx + 92, by + 12, Hex(0xFFF0D0), 0.8f);  // chrome stripe
-  FillPolygon(c, {{bx + 46, by - 3}, {bx + 64, by - 4}, {bx + 74, by + 3}, {bx + 42, by + 4}},
+  Canvas shell(120, 160, {}, false);
+  FillPolygon(shell, body, Hex(0xFFFFFF));
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (!shell.IsOn(x, y)) continue;
+      float t = (static_cast<float>(y) - (by - 3)) / 24.0f;
+      Rgb col =
+          Ramp({Hex(0xFFE0B0), Hex(0xF0A060), Hex(0xC8662C), Hex(0x7A3418), Hex(0x3A160C)}, t);
+      if (!shell.In(x, y - 1) || !shell.IsOn(x, y - 1)) col = Mix(col, Hex(0xFFF4E0), 0.6f);
+      c.Put(x, y, col);
+    }
+  DrawLine(c, bx + 4, by + 12, bx + 94, by + 15, Hex(0xFFF0D0), 0.8f);  // chrome stripe
+  FillPolygon(c, {{bx + 38, by + 4}, {bx + 45, by - 2}, {bx + 56, by - 1}, {bx + 64, by + 5}},
               Hex(0x1A3A48));
-  FillPolygon(c, {{bx + 50, by - 2}, {bx + 58, by - 3}, {bx + 54, by + 2}, {bx + 48, by + 2}},
+  FillPolygon(c, {{bx + 46, by - 1}, {bx + 52, by - 1}, {bx + 49, by + 3}, {bx + 44, by + 3}},
               Hex(0x8AD8F0));
-  FillRect(c, static_cast<int>(bx + 84), static_cast<int>(by - 8), 8, 3, Hex(0x8A4020));  // wing
-  FillRect(c, static_cast<int>(bx + 87), static_cast<int>(by - 5), 2, 10, Hex(0x5A2412));
-  for (float wx : {bx + 20, bx + 78}) {
-    FillEllipse(c, wx, by + 22, 8, 8, Hex(0x141014));
-    Ring(c, wx, by + 22, 5, Hex(0xD88A48));
-    Ring(c, wx, by + 22, 2.5f, Hex(0xFFC890));
+  FillRect(c, static_cast<int>(bx - 3), static_cast<int>(by - 5), 15, 3, Hex(0xB05A28));
+  FillRect(c, static_cast<int>(bx - 3), static_cast<int>(by - 5), 15, 1, Hex(0xFFC890));
+  FillRect(c, static_cast<int>(bx + 5), static_cast<int>(by - 2), 2, 8, Hex(0x5A2412));
+  FillEllipse(c, bx + 36, by + 13, 4.5f, 4.5f, Hex(0xF8F0E0));
+  DrawTinyText(c, "7", static_cast<int>(bx + 35), static_cast<int>(by + 10), Hex(0x2A1410),
+               Hex(0xC8B8A0));
+  for (float wx : {bx + 20, bx + 80}) {
+    FillEllipse(c, wx, by + 21, 8, 8, Hex(0x141014));
+    Ring(c, wx, by + 21, 5, Hex(0xD88A48));
+    Ring(c, wx, by + 21, 2.5f, Hex(0xFFC890));
     for (int k = 0; k < 3; ++k)
-      DrawLine(c, wx - 8 - 6 * static_cast<float>(k), by + 28 - 2 * static_cast<float>(k),
-               wx - 18 - 6 * static_cast<float>(k), by + 28 - 2 * static_cast<float>(k),
-               Hex(0x6A4030), 0.5f);
+      DrawLine(c, wx - 9 - 6 * static_cast<float>(k), by + 26 - 2 * static_cast<float>(k),
+               wx - 19 - 6 * static_cast<float>(k), by + 26 - 2 * static_cast<float>(k),
+               Hex(0x8A5030), 0.5f);
   }
   // Exhaust flame and sparks from the tail.
   for (int k = 0; k < 16; ++k) {
     float t = static_cast<float>(k) / 16.0f;
-    FillEllipse(c, bx - 2 - static_cast<float>(k) * 2.5f, by + 16, 3.5f * (1 - t) + 0.5f,
+    FillEllipse(c, bx - 2 - static_cast<float>(k) * 2.5f, by + 15, 3.5f * (1 - t) + 0.5f,
                 2.2f * (1 - t) + 0.5f, Ramp({Hex(0xFFFFD0), Hex(0xFFB030), Hex(0xE04018)}, t),
                 0.8f * (1 - t));
   }
@@ -381,44 +393,44 @@ void IronOrchard(Canvas& c) {
 // ---- 4: Neon Ferry to Midnight: a neon-lit ferry crossing dark water ------------------------
 
 void NeonFerry(Canvas& c) {
-  VGradient(c, 0, 96, {Hex(0x080620), Hex(0x1A0E3C), Hex(0x46185C), Hex(0x8A2A6A)});
+  VGradient(c, 0, 84, {Hex(0x080620), Hex(0x1A0E3C), Hex(0x46185C), Hex(0x8A2A6A)});
   StarField(c, 0, 70, 0.02f, 51, Hex(0xD8D0FF));
   // A striped moon sinking behind the skyline.
-  for (int y = 40; y < 92; ++y)
+  for (int y = 30; y < 84; ++y)
     for (int x = 30; x < 90; ++x) {
-      float dx = static_cast<float>(x) + 0.5f - 60, dy = static_cast<float>(y) + 0.5f - 66;
+      float dx = static_cast<float>(x) + 0.5f - 60, dy = static_cast<float>(y) + 0.5f - 58;
       if (dx * dx + dy * dy > 24 * 24) continue;
-      float t = (static_cast<float>(y) - 42) / 48.0f;
-      int gapRow = y - 64;
+      float t = (static_cast<float>(y) - 34) / 48.0f;
+      int gapRow = y - 56;
       if (gapRow > 0 && gapRow % 6 < gapRow / 6) continue;
       c.Put(x, y, Mix(Hex(0xFFE070), Hex(0xFF3C8C), t));
     }
-  Glow(c, 60, 66, 40, Hex(0xFF4090), 0.25f);
+  Glow(c, 60, 58, 40, Hex(0xFF4090), 0.25f);
   // Skyline on the far shore.
   for (int k = 0; k < 16; ++k) {
     float x0 = static_cast<float>(k) * 8 - 2 + Hash01(k, 0, 52) * 3;
-    float top = 78 + Hash01(k, 1, 52) * 14;
-    FillRect(c, static_cast<int>(x0), static_cast<int>(top), 7, 100 - static_cast<int>(top),
+    float top = 66 + Hash01(k, 1, 52) * 14;
+    FillRect(c, static_cast<int>(x0), static_cast<int>(top), 7, 84 - static_cast<int>(top),
              Hex(0x120A26));
-    for (int wy = static_cast<int>(top) + 2; wy < 94; wy += 3)
+    for (int wy = static_cast<int>(top) + 2; wy < 82; wy += 3)
       for (int wx = static_cast<int>(x0) + 1; wx < static_cast<int>(x0) + 6; wx += 2)
         if (Hash01(wx, wy, 53) < 0.3f)
           c.Put(wx, wy, Hash01(wx, wy, 54) < 0.5f ? Hex(0x40F0FF) : Hex(0xFF60C0));
   }
   // Water with broken reflections.
-  for (int y = 96; y < 160; ++y) {
-    float t = static_cast<float>(y - 96) / 63.0f;
+  for (int y = 84; y < 160; ++y) {
+    float t = static_cast<float>(y - 84) / 75.0f;
     for (int x = 0; x < 120; ++x) {
       Rgb p = Mix(Hex(0x1A0C36), Hex(0x06041A), t);
-      int my = 96 - (y - 96) / 2;
+      int my = 84 - (y - 84) / 2;
       float ripple = Noise(static_cast<float>(x) * 0.08f, static_cast<float>(y) * 0.9f, 55);
       if (ripple > 0.55f && my >= 0) p = Mix(p, c.Get(x, std::max(0, my - 10)), 0.55f * (1 - t));
       c.Put(x, y, p);
     }
   }
-  for (int x = 0; x < 120; ++x) c.Put(x, 96, Hex(0x6A2C8A));
+  for (int x = 0; x < 120; ++x) c.Put(x, 84, Hex(0x6A2C8A));
   // The ferry: a long hull with stacked decks, neon trim and glowing windows.
-  const float fx = 16, fy = 104;
+  const float fx = 16, fy = 90;
   FillPolygon(c, {{fx, fy}, {fx + 88, fy}, {fx + 80, fy + 12}, {fx + 6, fy + 12}}, Hex(0x16102A));
   FillRect(c, static_cast<int>(fx + 12), static_cast<int>(fy - 9), 60, 9, Hex(0x221A3C));
   FillRect(c, static_cast<int>(fx + 24), static_cast<int>(fy - 16), 34, 7, Hex(0x2A2048));
@@ -447,7 +459,7 @@ void NeonFerry(Canvas& c) {
 // ---- 5: Sugar Comet: a candy comet streaking through a pastel sky -------------------------
 
 void SugarComet(Canvas& c) {
-  VGradient(c, 0, 159, {Hex(0x5A3A9A), Hex(0xB060C0), Hex(0xFF9AC8), Hex(0xFFD0B0), Hex(0x9AD8FF)});
+  VGradient(c, 0, 159, {Hex(0x3A2A8A), Hex(0xA050C0), Hex(0xFF90C0), Hex(0xC878C8), Hex(0x6A70D0)});
   StarField(c, 0, 90, 0.015f, 61, Hex(0xFFFFFF));
   // Cotton-candy clouds along the bottom.
   for (int k = 0; k < 9; ++k) {
@@ -978,8 +990,8 @@ void Finish(Canvas& c) {
     float mean = sum / static_cast<float>((y1 - y0 + 1) * c.w);
     Mute(c, y0, y1, std::min(keep, 78.0f / std::max(mean, 1.0f)), desat, 3);
   };
-  calm(4, 40, 0.62f, 0.30f);
-  calm(81, 155, 0.50f, 0.35f);
+  calm(4, 40, 0.62f, 0.15f);
+  calm(81, 155, 0.50f, 0.20f);
   Quantize(c);
 }
 

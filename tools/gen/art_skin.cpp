@@ -136,12 +136,11 @@ Canvas PlayBackground() {
     bool upper = x >= 103;
     for (int y = 143; y <= 150; ++y) c.Put(x, y, upper ? Hex(0x3A1420) : Hex(0x14203A));
   }
-  for (int y = 139; y <= 153; ++y)
-    if (y < 142 || y > 151) c.Put(103, y, Hex(0xFFD060));
+  // The clear mark: a gold tick over segment 25, where the upper colour starts.
+  for (int y = 139; y <= 141; ++y) c.Put(103, y, Hex(0xFFD060));
   c.Put(102, 139, Hex(0xFFD060));
   c.Put(104, 139, Hex(0xFFD060));
-  c.Put(102, 153, Hex(0xFFD060));
-  c.Put(104, 153, Hex(0xFFD060));
+  c.Put(103, 152, Hex(0xFFD060));
   DrawTinyText(c, "GAUGE", 53, 132, Hex(0xA8B0D8), Hex(0x0A0A14));
   DrawTinyText(c, "CLEAR", 91, 132, Hex(0xFFD060), Hex(0x0A0A14));
   // Maker's plate under the gauge.

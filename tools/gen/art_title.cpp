@@ -195,17 +195,23 @@ Canvas TitlePicture() {
   std::string tag = "RHYTHM OF THE LANES";
   DrawTinyText(c, tag, 60 - TinyWidth(tag) / 2, 90, Hex(0xF0C8A8), Hex(0x140A14));
 
-  // The menu plate: calm and dark so that the labels and the cursor bar read clearly.
+  // The menu plate: calm and dark so that the labels and the cursor bar read clearly, with a
+  // faint inner glow and small gold studs in its corners.
   for (int y = 116; y < 159; ++y)
     for (int x = 12; x < 108; ++x) {
       bool rim = y == 116 || y == 158 || x == 12 || x == 107;
+      float t = static_cast<float>(y - 116) / 42.0f;
       Rgb p = c.Get(x, y);
-      p = rim ? Mix(p, Hex(0xB07050), 0.5f)
-              : Mix(Scale(Desaturate(p, 0.5f), 0.45f), Hex(0x100C1C), 0.5f);
+      Rgb inner = Mix(Hex(0x22163A), Hex(0x0E0A1A), t);
+      p = rim ? Mix(p, Hex(0xB07050), 0.5f) : Mix(Scale(Desaturate(p, 0.5f), 0.4f), inner, 0.6f);
       c.Put(x, y, p);
     }
   for (auto [x, y] : {std::pair{12, 116}, {107, 116}, {12, 158}, {107, 158}})
     c.Put(x, y, Hex(0x0C0814));
+  for (auto [x, y] : {std::pair{15, 119}, {104, 119}, {15, 155}, {104, 155}}) {
+    c.Put(x, y, Hex(0xE0A060));
+    c.Put(x + 1, y + 1, Hex(0x5A3020));
+  }
   return c;
 }
 
