@@ -94,7 +94,10 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
     uint64_t seed = HashText(folder + "/" + stem);
     synth::Buf buf = it->second.drum ? synth::RenderDrum(it->second.hit, seed)
                                      : synth::RenderTone(it->second.patch, midi, seed);
-    soundMs[stem] = buf.size() * 1000.0 / 44100.0;
+    // How long it is heard: its tail below about -42 dB (before the song's gain) is not.
+    size_t heard = buf.size();
+    while (heard > 0 && std::fabs(buf[heard - 1]) < 0.008f) --heard;
+    soundMs[stem] = heard * 1000.0 / 44100.0;
     sounds[stem] = std::move(buf);
   }
 

@@ -207,13 +207,17 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
         return rank(a.Kind) < rank(b.Kind);
       });
 
-  // 4. Measures, then whole bars more until the last note is 500 ms back and the sounds rang out.
+  // 4. Measures, then beats more, a measure at a time, until the last note is 500 ms back and
+  // the last sound has rung out; the final measure may be short.
   std::vector<int32_t> lengths = arr.measureLengths;
   int32_t end = 0;
   for (int32_t l : lengths) end += l;
-  while (clock.Ms(end) < std::max(lastNoteMs + 600, lastSoundEnd + 100)) {
-    lengths.push_back(lengths.back());
-    end += lengths.back();
+  double need = std::max(lastNoteMs + 600, lastSoundEnd + 100);
+  while (clock.Ms(end) < need) {
+    int32_t added = 0;
+    while (added < lengths.back() && clock.Ms(end + added) < need) added += 48;
+    lengths.push_back(added);
+    end += added;
   }
   std::vector<chart::MeasureSpan> measures;
   std::vector<chart::BarLine> bars;

@@ -1,0 +1,245 @@
+// content_test.cpp: the generated songs in the build folder against the chart table, the
+// playability rules, the grading by level, the sound files and the size budget; and, when the
+// replay tool is built, a perfect autoplay of every chart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../tools/chart/chartkit.h"
+#include "chart/chart.h"
+#include "platform/common/formats.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SoundDir(const std::string& folder) {
+  return std::string(KEST_BUILD_DIR) + "/sound/" + folder;
+}
+
+int LevelOf(int id) {
+  for (const chart::SongInfo& row : chart::BuiltInSongs()) {
+    if (row.ChartId == id) return row.Level;
+    if (row.ChartId + 1 == id) return row.AltLevel;
+  }
+  return 0;
+}
+
+struct LoadedChart {
+  const chart::ChartEntry* entry;
+  chartkit::Chart chart;
+  chartkit::Timeline timeline;
+  double seconds;
+  int level;
+  double Density() const { return entry->noteTotal / seconds; }
+};
+
+// Every chart of the table, read once for all tests.
+const std::vector<LoadedChart>& Charts() {
+  static const std::vector<LoadedChart> charts = [] {
+    std::vector<LoadedChart> out;
+    for (const chart::ChartEntry& e : chart::ChartTable()) {
+      LoadedChart c{&e, {}, {}, 0, LevelOf(e.id)};
+      std::string error;
+      if (!chartkit::Load(SoundDir(e.folder) + "/" + e.chartFile, c.chart, error)) {
+        ADD_FAILURE() << e.chartFile << ": " << error;
+        continue;
+      }
+      c.timeline = chartkit::MakeTimeline(c.chart, e.bpm);
+      c.seconds = c.timeline.LengthMs(c.chart) / 1000.0;
+      out.push_back(std::move(c));
+    }
+    return out;
+  }();
+  return charts;
+}
+
+const LoadedChart* Find(int id) {
+  for (const LoadedChart& c : Charts())
+    if (c.entry->id == id) return &c;
+  return nullptr;
+}
+
+// How long each file of a chart's list is audible (above about -44 dB), in ms; by slot.
+std::vector<double> AudibleLengths(const chart::ChartEntry& e) {
+  std::vector<double> out(256, 0.0);
+  for (const chart::SoundPair& p : e.sounds) {
+    std::vector<uint8_t> bytes;
+    formats::Pcm pcm;
+    if (!platform::ReadFile(SoundDir(e.folder) + "/" + p.file, bytes) ||
+        !formats::DecodeWav(bytes, pcm))
+      continue;
+    size_t last = 0;
+    for (size_t i = 0; i < pcm.samples.size(); ++i)
+      if (std::abs(pcm.samples[i]) > 200) last = i + 1;
+    out[static_cast<size_t>(p.slot)] = last * 1000.0 / pcm.rate / pcm.channels;
+  }
+  return out;
+}
+
+TEST(Content, EveryChartIsInTheBuildFolder) { EXPECT_EQ(Charts().size(), 20u); }
+
+TEST(Content, ChartsMeetTheTableAndThePlayabilityRules) {
+  for (const LoadedChart& c : Charts()) {
+    std::vector<std::string> problems = chartkit::Check(c.chart, c.entry->bpm, c.entry);
+    EXPECT_TRUE(problems.empty()) << c.entry->chartFile << ": " << problems.size()
+                                  << " problems, the first: " << problems.front();
+  }
+}
+
+TEST(Content, ChartsLastOneAndAHalfToTwoAndAHalfMinutes) {
+  for (const LoadedChart& c : Charts()) {
+    EXPECT_GE(c.seconds, 90.0) << c.entry->chartFile;
+    EXPECT_LE(c.seconds, 150.0) << c.entry->chartFile;
+  }
+}
+
+TEST(Content, NoteDensityNeverFallsAsTheLevelRises) {
+  for (const LoadedChart& a : Charts())
+    for (const LoadedChart& b : Charts()) {
+      if (a.entry->id % 2 || b.entry->id % 2 || a.level >= b.level) continue;
+      EXPECT_LE(a.Density(), b.Density())
+          << a.entry->chartFile << " (level " << a.level << ") is denser than "
+          << b.entry->chartFile << " (level " << b.level << ")";
+    }
+}
+
+TEST(Content, AlternativesAreAtLeastHalfAgainAsDense) {
+  for (const LoadedChart& alt : Charts()) {
+    if (alt.entry->id % 2 == 0) continue;
+    const LoadedChart* normal = Find(alt.entry->id - 1);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_GE(alt.Density(), 1.5 * normal->Density()) << alt.entry->chartFile;
+  }
+}
+
+TEST(Content, TempoChangesAndStopsAreUsed) {
+  int withStops = 0;
+  for (const LoadedChart& c : Charts()) {
+    bool tempo = false, stop = false;
+    for (const chart::ChartEvent& e : c.chart.events) {
+      tempo |= e.Kind == chart::kTempo;
+      stop |= e.Kind == chart::kStop;
+    }
+    withStops += stop;
+    if (c.entry->id == 17 || c.entry->id == 21 || c.entry->id == 25) {
+      EXPECT_TRUE(tempo) << c.entry->chartFile << " should change its tempo";
+    }
+  }
+  EXPECT_GE(withStops, 2);
+}
+
+// Silence: the perfect play's sounds, each as long as it is audible and cut where its slot
+// restarts, must leave no gap over two seconds before the end, and must have rung out by then.
+TEST(Content, NoLongSilenceAndTheLastSoundRingsOutBeforeTheEnd) {
+  for (const LoadedChart& c : Charts()) {
+    std::vector<chartkit::Voice> voices =
+        chartkit::Voices(c.chart, c.timeline, AudibleLengths(*c.entry));
+    std::sort(voices.begin(), voices.end(), [](const chartkit::Voice& a, const chartkit::Voice& b) {
+      return a.startMs < b.startMs;
+    });
+    double endMs = c.timeline.At(c.chart.EndTick());
+    double heard = 0, longest = 0, at = 0;
+    for (const chartkit::Voice& v : voices) {
+      if (v.startMs - heard > longest) {
+        longest = v.startMs - heard;
+        at = heard;
+      }
+      heard = std::max(heard, v.endMs);
+    }
+    if (endMs - heard > longest) {
+      longest = endMs - heard;
+      at = heard;
+    }
+    EXPECT_LE(longest, 2000.0) << c.entry->chartFile << ": silent from " << at / 1000 << " s";
+    EXPECT_LE(heard, endMs) << c.entry->chartFile << ": still sounding when the chart ends";
+  }
+}
+
+TEST(Content, SoundsAre16BitMono44100) {
+  std::set<std::string> seen;
+  for (const chart::ChartEntry& e : chart::ChartTable())
+    for (const chart::SoundPair& p : e.sounds) {
+      std::string path = SoundDir(e.folder) + "/" + p.file;
+      if (!seen.insert(path).second) continue;
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(platform::ReadFile(path, bytes)) << path;
+      ASSERT_GE(bytes.size(), 44u) << path;
+      formats::Pcm pcm;
+      ASSERT_TRUE(formats::DecodeWav(bytes, pcm)) << path;
+      EXPECT_EQ(pcm.rate, 44100) << path;
+      EXPECT_EQ(pcm.channels, 1) << path;
+      EXPECT_EQ(bytes[34] | bytes[35] << 8, 16) << path << ": bits per sample";
+    }
+}
+
+// What a chart load reads must stay small: it happens inside one frame.
+TEST(Content, EachChartLoadsAFewMegabytesAtMost) {
+  for (const chart::ChartEntry& e : chart::ChartTable()) {
+    uintmax_t total = 0;
+    for (const chart::SoundPair& p : e.sounds)
+      total += fs::file_size(SoundDir(e.folder) + "/" + p.file);
+    EXPECT_LE(total, 12u << 20) << e.chartFile;
+  }
+}
+
+TEST(Content, NoTwoSongsShareASoundFile) {
+  std::map<std::string, std::string> firstOwner;  // file contents -> folder/file
+  std::set<std::string> folders;
+  for (const chart::ChartEntry& e : chart::ChartTable()) folders.insert(e.folder);
+  for (const std::string& folder : folders)
+    for (const auto& item : fs::directory_iterator(SoundDir(folder))) {
+      if (item.path().extension() != ".wav") continue;
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(platform::ReadFile(item.path().string(), bytes));
+      std::string key(bytes.begin(), bytes.end());
+      std::string name = folder + "/" + item.path().filename().string();
+      auto [it, fresh] = firstOwner.emplace(std::move(key), name);
+      if (!fresh) {
+        EXPECT_EQ(it->second.substr(0, it->second.find('/')), folder)
+            << name << " is byte for byte " << it->second;
+      }
+    }
+}
+
+TEST(Content, AllContentFitsIn60Megabytes) {
+  uintmax_t total = 0;
+  for (const char* dir : {"/sound", "/image"})
+    for (const auto& item : fs::recursive_directory_iterator(std::string(KEST_BUILD_DIR) + dir))
+      if (item.is_regular_file()) total += item.file_size();
+  EXPECT_LE(total, 60u * 1000 * 1000);
+}
+
+// A perfect autoplay by the replay tool: every chart clears with every note GREAT, and lasts
+// one and a half to two and a half minutes by the game's own clock (frames of 1/60 s).
+TEST(Content, AutoplayPlaysEveryChartPerfectly) {
+  std::string tool = std::string(KEST_BUILD_DIR) + "/tools/replay/kestrovan-replay";
+  if (!fs::exists(tool)) GTEST_SKIP() << "the replay tool is not built";
+  for (const chart::ChartEntry& e : chart::ChartTable()) {
+    std::string command = tool + " --builtin " + std::to_string(e.id) + " --autoplay";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe) << command;
+    std::string end;
+    std::vector<char> line(1 << 16);
+    while (std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()))
+      if (std::string(line.data()).rfind("END ", 0) == 0) end = line.data();
+    int frame = 0, lamp = 0, best = 0;
+    ASSERT_EQ(std::sscanf(end.c_str(), "END F=%d by=chart lamp=%d best=%d", &frame, &lamp, &best),
+              3)
+        << e.chartFile << ": " << end;
+    EXPECT_EQ(lamp, 4) << e.chartFile;
+    EXPECT_EQ(best, 100000) << e.chartFile;
+    EXPECT_GE(frame / 60.0, 90.0) << e.chartFile;
+    EXPECT_LE(frame / 60.0, 150.0) << e.chartFile;
+  }
+}
+
+}  // namespace
