@@ -268,6 +268,7 @@ class Composer {
     if (rhythms.empty()) return;
     int n = static_cast<int>(set.size());
     int prev = n / 2;
+    int lastStep = 0;
     for (int bar = 0; bar < s.bars; ++bar) {
       int motifBar = bar % 8;
       int motif = (motifBar / 2 == 2) ? 1 : 0;  // bars 4-5 carry the second motif
@@ -302,28 +303,43 @@ class Composer {
               next = k;
             }
           }
-        } else if (strength >= 0.7f) {
-          // Strong beats land on a chord tone near the line, leaning toward the arc.
+        } else if (i % (steps_ == 12 ? 12 : 8) == 0) {
+          // The bar's main beats land on a chord tone near the line, leaning toward the arc,
+          // rarely on the note just played.
           next = prev;
           double bestCost = 1e9;
           for (int k = std::max(0, prev - 4); k <= std::min(n - 1, prev + 4); ++k) {
             if (!InChord(set[k], root)) continue;
-            double cost = std::abs(k - prev) * 0.6 + std::abs(k - target) * 0.5 + rng.Unit();
-            if (k == prev) cost += 0.8;
+            double cost = std::abs(k - prev) * 0.5 + std::abs(k - target) * 0.4 + rng.Unit() * 1.2;
+            if (k == prev) cost += 1.8;
             if (cost < bestCost) {
               bestCost = cost;
               next = k;
             }
           }
         } else {
-          // Weak beats step by a scale degree, mostly toward the arc, sometimes a leap of three.
+          // Between them the line steps by a degree, mostly toward the arc; now and then it
+          // leaps to a chord tone or repeats; after a leap it turns back to fill the gap.
           int dir = target > prev ? 1 : (target < prev ? -1 : (rng.Unit() < 0.5 ? 1 : -1));
-          if (rng.Unit() < 0.25) dir = -dir;
-          int size = rng.Unit() < 0.15 ? 2 : 1;
-          next = prev + dir * size;
+          if (rng.Unit() < 0.3) dir = -dir;
+          if (std::abs(lastStep) >= 3) dir = lastStep > 0 ? -1 : 1;
+          double roll = rng.Unit();
+          if (roll < 0.1) {
+            next = prev;
+          } else if (roll < 0.25) {
+            next = prev + dir * 3;
+            for (int k = prev + dir * 2; k >= 0 && k < n && std::abs(k - prev) <= 4; k += dir)
+              if (InChord(set[k], root)) {
+                next = k;
+                break;
+              }
+          } else {
+            next = prev + dir;
+          }
         }
         next = std::clamp(next, 0, n - 1);
         AddPitched(StepTick(barStart, i), def_.lead, Part::Lead, set[next], strength);
+        lastStep = next - prev;
         prev = next;
       }
     }
