@@ -698,7 +698,7 @@ Song Cathedral() {
                 S("c", 16, 3, 2, 'C', true, true), S("outro", 4, 1, 0, 0)};
   a.arp = {"0.1.2.1.0.1.2.1.", "", "0121012101210121", ""};
   a.leadRhythms = {"x.x.x.x.x.x.x.x.", "x.xxx.x.x.xxx.x.", "xxx.x.x.xxx.x.x."};
-  a.stops = {{BarTick(40) - 48, 48}, {BarTick(72) - 48, 48}};
+  a.stops = {{BarTick(40) - 48, 48}, {BarTick(64) - 48, 48}};
   s.alt = a;
   return s;
 }
