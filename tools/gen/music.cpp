@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -158,6 +159,18 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   for (const auto& [e, bytes] : charts)
     if (!platform::WriteFileAtomic(dir + "/" + e->chartFile, bytes))
       throw std::runtime_error("cannot write " + dir + "/" + e->chartFile);
+  // Files an earlier version of the song left behind would be loaded by nothing but would
+  // still count in the content's size: remove them.
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = item.path().filename().string();
+    std::string ext = item.path().extension().string();
+    bool chartFile = false;
+    for (const auto& [e, bytes] : charts) chartFile |= e->chartFile == name;
+    if ((ext == ".wav" && !sounds.count(name.substr(0, name.size() - 4))) ||
+        (ext == ".kvn" && !chartFile))
+      std::filesystem::remove(item.path(), ec);
+  }
   char line[120];
   std::snprintf(line, sizeof line, "  %s: %zu sounds, mix gain %.2f\n", folder.c_str(),
                 sounds.size(), gain);
