@@ -889,20 +889,48 @@ void AuroraShift(Canvas& c) {
         c.Light(x, y, col, k);
       }
     }
-  // Mountains with snow caps lit by the aurora.
-  for (int x = 0; x < 120; ++x) {
-    float fx = static_cast<float>(x);
-    float peak = 100 - 30 * std::max(0.0f, 1 - std::fabs(fx - 34) / 40) -
-                 22 * std::max(0.0f, 1 - std::fabs(fx - 92) / 34) - 4 * Fbm(fx * 0.15f, 0, 134, 3);
-    for (int y = static_cast<int>(peak); y < 120; ++y) {
-      float depth = static_cast<float>(y) - peak;
-      bool lit = Fbm(fx * 0.2f, static_cast<float>(y) * 0.2f, 135, 3) > 0.45f - depth * 0.02f;
-      Rgb p = lit && depth < 22 ? Mix(Hex(0xE0F4FF), Hex(0x8AB8D8), depth / 22)
-                                : Mix(Hex(0x2A4060), Hex(0x101C30), depth / 30);
-      if (x > 0 && depth < 1) p = Hex(0xFFFFFF);
-      c.Put(x, y, p);
+  // Two ranges of mountains, snow on their peaks, the slopes facing left lit by the aurora.
+  struct Range {
+    float base;
+    std::vector<std::pair<float, float>> peaks;  // x, height
+    Rgb rock, rockDeep, snowLit, snowShade;
+    uint32_t seed;
+  };
+  const Range ranges[] = {
+      {104,
+       {{14, 30}, {58, 40}, {100, 34}},
+       Hex(0x34507A),
+       Hex(0x1A2C4A),
+       Hex(0xE8F6FF),
+       Hex(0x8AA8D0),
+       134},
+      {120, {{34, 44}, {88, 32}}, Hex(0x16223C), Hex(0x0A1226), Hex(0xD8ECFF), Hex(0x6A88B8), 137},
+  };
+  for (const Range& r : ranges)
+    for (int x = 0; x < 120; ++x) {
+      float fx = static_cast<float>(x), top = r.base, nearest = 0, height = 1;
+      for (auto [px, h] : r.peaks) {
+        float y = r.base - h + std::fabs(fx - px) * 1.1f;
+        if (y < top) {
+          top = y;
+          nearest = px;
+          height = h;
+        }
+      }
+      top -= 3 * Fbm(fx * 0.2f, 0, r.seed, 3);
+      bool litSide = fx <= nearest;
+      bool snowy = r.base - top > height * 0.5f;
+      for (int y = static_cast<int>(top); y < 120; ++y) {
+        float depth = static_cast<float>(y) - top;
+        // Caps: deepest under the summit, thinning out to nothing halfway down.
+        float cap = (r.base - top - height * 0.5f) / (height * 0.5f);
+        float snowLine = cap * 16 * (0.6f + 0.8f * Fbm(fx * 0.3f, 0, r.seed + 1, 3));
+        Rgb p = Mix(r.rock, r.rockDeep, std::min(1.0f, depth / 30));
+        if (snowy && depth < snowLine) p = litSide ? r.snowLit : r.snowShade;
+        if (snowy && depth < snowLine + 3 && Hash01(x, y, r.seed + 2) < 0.2f) p = r.snowShade;
+        c.Put(x, y, p);
+      }
     }
-  }
   // The frozen lake mirrors sky and peaks, with cracks in the ice.
   for (int y = 120; y < 160; ++y)
     for (int x = 0; x < 120; ++x) {
