@@ -5,7 +5,6 @@
 // text stays readable over any picture. Small font: bodies of at most 4 x 6 (plus a descender
 // row) in a 5 x 7 cell with a near-black shadow to the right and below.
 #include <algorithm>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 

@@ -121,11 +121,11 @@ Canvas BigCell(int code);
 // Width in pixels of text set with the big font's bodies spaced `gap` apart.
 int TextWidth(const std::string& text, int gap);
 // Sets text in the big font with outlines onto a canvas at (x, y) (the top of the cell).
-// Outlines go down first so that they never cover a neighbour's body. `fill` colours the body
-// from its top row to its bottom row.
+// Outlines go down first so that they never cover a neighbour's body. The body shades from
+// `top` at its first row to `bottom` at its last.
 void DrawText(Canvas& c, const std::string& text, int x, int y, int gap, Rgb top, Rgb bottom,
               Rgb outline);
-// Sets text with the small font's bodies, one pixel apart, without outline.
+// Sets text with the small font's bodies, one pixel apart, with a shadow below and right.
 void DrawTinyText(Canvas& c, const std::string& text, int x, int y, Rgb col, Rgb shadow);
 int TinyWidth(const std::string& text);
 
