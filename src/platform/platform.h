@@ -10,7 +10,8 @@ namespace platform {
 
 // ---- process and clock ------------------------------------------------------------------
 
-// Prepares the backend (video and event system). Throws app::RuntimeError when it cannot.
+// Prepares the backend's event system (the display itself opens with CreateWindow, so a missing
+// display is reported once the program folder is known). Throws app::RuntimeError on failure.
 void Init();
 
 // Millisecond clock, 32 bits, wraps after 2^32 ms; take differences modulo 2^32.
