@@ -251,7 +251,7 @@ Song Tidepool() {
   mar.sustain = 0;
   s.kit["marimba"] = T(mar);
   Patch bell = Base(Osc::Fm, 0.02, 0.6, 0.12);
-  bell.fmRatio = 3.5;
+  bell.fmRatio = 3.01;
   bell.fmIndex = 2.5;
   bell.fmIndexEnd = 0.2;
   bell.fmIndexDecay = 0.4;
@@ -678,11 +678,11 @@ Song Cathedral() {
   harp.gate = 0.35;
   harp.length = 0.6;
   s.kit["harp"] = T(harp);
-  Patch bells = Base(Osc::Fm, 0.02, 0.9, 0.15);
-  bells.fmRatio = 1.4;
-  bells.fmIndex = 2.8;
-  bells.fmIndexEnd = 0.4;
-  bells.fmIndexDecay = 0.5;
+  // Tubular bells: a clear strike note over partials that stretch away from the harmonics.
+  Patch bells = Base(Osc::Organ, 0.02, 0.9, 0.15);
+  bells.partials = {1.0, 0.6, 0.4, 0.25, 0.2};
+  bells.partialRatios = {1.0, 2.0, 3.01, 4.17, 5.43};
+  bells.partialDecay = 1.2;
   bells.attack = 0.001;
   bells.decay = 1.2;
   bells.sustain = 0;
@@ -1296,7 +1296,7 @@ Song Lighthouse() {
   str.sustain = 0.6;
   s.kit["strings"] = T(str);
   Patch bell = Base(Osc::Fm, 0.02, 0.8, 0.22);
-  bell.fmRatio = 3.5;
+  bell.fmRatio = 3.01;
   bell.fmIndex = 2.2;
   bell.fmIndexEnd = 0.3;
   bell.fmIndexDecay = 0.4;
