@@ -1,0 +1,100 @@
+// sdl_game_fixture.cpp: starts the real game once per benchmark process and drives its frames;
+// also the benchmarks' main, which releases SDL before the process ends.
+#include "sdl_game_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/app.h"
+#include "chart/chart.h"
+#include "flow/flow.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+#include "play/play.h"
+
+namespace game_bench {
+
+namespace {
+bool gStarted = false;
+}  // namespace
+
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void StartGameOnce() {
+  if (gStarted) return;
+  gStarted = true;
+  app::StartUp();
+}
+
+void Frame() {
+  app::Trap("Main", [] { app::RunFrame(); });
+}
+
+void StartPlayClock() {
+  flow::SceneState = flow::Play;
+  flow::FrameCounter = 0;
+  play::CurrentTick = 0;
+  play::NextTickTime = 0.0;
+  play::ScanStart = 0;
+  play::FirstBar = 0;
+  play::PlayStartTime = platform::Clock();
+}
+
+double StartBuiltInPlay(int16_t id) {
+  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
+  play::Combo = 0;
+  play::Score = 0.0;
+  play::Gauge = 22.0;
+  play::LastJudge = 0;
+  flow::SceneState = flow::SelectToPlay + 1;
+  chart::SelectedChart = id;
+  double start = NowMs();
+  app::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
+  double took = NowMs() - start;
+  StartPlayClock();
+  return took;
+}
+
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+double PeakResidentMiB() {
+  rusage usage = {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+}  // namespace game_bench
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  // The ten-minute pacing run is made only when a filter asks for it.
+  bool filtered = false;
+  for (char* arg : args) filtered |= std::strncmp(arg, "--benchmark_filter", 18) == 0;
+  char defaultFilter[] = "--benchmark_filter=-frames:36000";
+  if (!filtered) args.push_back(defaultFilter);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The sound device's thread must stop before the process's own teardown begins.
+  sdl_backend::Shutdown();
+  return 0;
+}
