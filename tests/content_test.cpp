@@ -187,7 +187,7 @@ TEST(Content, EachChartLoadsAFewMegabytesAtMost) {
     uintmax_t total = 0;
     for (const chart::SoundPair& p : e.sounds)
       total += fs::file_size(SoundDir(e.folder) + "/" + p.file);
-    EXPECT_LE(total, 12u << 20) << e.chartFile;
+    EXPECT_LE(total, 8u << 20) << e.chartFile;
   }
 }
 

@@ -32,24 +32,24 @@ constexpr ListSpec kLists[] = {
      "kick snare +snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
      "+square:e4-g5"},
     {4, 132, 1, 140, "d major",
-     "kick snare hat +shaker crash | sub:d2-d3 | pad:a3-d5 | +marimba:d4-a5 | bells:a4-d6"},
+     "kick snare +hat +shaker crash | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"},
     {6, 130, 1, 131, "a minor",
      "kick snare +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
      "+brass:a3-e5"},
     {8, 167, 1, 167, "c minor",
-     "kick snare +hat ohat +clap crash tomh toml | +bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
+     "kick snare +hat ohat clap crash tomh toml | +bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
      "sparkle:c5-c6"},
     {10, 86, 1, 88, "g major",
      "kick snare +hat noise crash | +bass:g1-g2 | +square:b3-d5 | triangle:g4-d6"},
     {12, 252, 1, 254, "as minor",
-     "kick snare +ghost +hat ohat crash clap tomh toml +cowbell +conga | bass:as1-f3 | "
+     "kick snare +ghost +hat ohat crash clap tomh toml +cowbell conga | bass:as1-f3 | "
      "+clav:f3-as4 | brass:as3-f5 | strings:f3-f4"},
     {14, 32, 1, 49, "d minor",
      "kick snare hat crash | pedal:a1-g2 | organ:a3-a4 | harp:c4-d5 | bells:d5-g5"},
     {15, 30, 1, 46, "d minor",
      "kick snare hat crash | pedal:a1-g2 | organ:a3-a4 | harp:c4-d5 | bells:d5-e5"},
     {16, 250, 1, 250, "e major",
-     "kick +congah +congal +bongo +shaker tamb +clap crash | bass:e2-e3 | accordion:b3-e5 | "
+     "kick congah congal +bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
      "whistle:e5-b6 | mandolin:e4-e5"},
     {17, 42, 20, 208, "e major",
      "kickeve congaeve shakereve crasheve | basseve:e2-b2 | accoeve:b3-b4 | "
@@ -61,11 +61,11 @@ constexpr ListSpec kLists[] = {
     {22, 203, 1, 254, "ds major",
      "kick snare ride +hat ohat crash +rim | bass:ds2-as3 | piano:as3-ds5 | trumpet:ds4-as5"},
     {24, 176, 2, 180, "b minor",
-     "kick snare +hat ohat crash tom +clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
+     "kick snare +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
      "shimmer:fs5-fs6"},
     {26, 253, 1, 255, "cs minor",
      "kick snare tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
-     "+strings:cs3-cs5 | bell:cs5-gs6"},
+     "strings:cs3-cs5 | bell:cs5-gs6"},
 };
 
 const char* kNoteNames[12] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
