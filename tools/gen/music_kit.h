@@ -58,7 +58,7 @@ inline synth::Drum Hat(double decay, double gain = 0.22, double base = 420) {
   d.noiseDecay = decay;
   d.noiseLow = 7000;
   d.noiseHigh = 16000;
-  d.length = decay * 5 + 0.01;
+  d.length = decay * 4 + 0.01;
   d.gain = gain;
   return d;
 }
@@ -86,7 +86,7 @@ inline synth::Drum Crash(double decay = 0.9, double gain = 0.28, double base = 3
   d.noiseDecay = decay;
   d.noiseLow = 3000;
   d.noiseHigh = 14000;
-  d.length = std::min(2.0, decay * 2.5);
+  d.length = std::min(1.5, decay * 2.2);
   d.gain = gain;
   return d;
 }
@@ -114,7 +114,7 @@ inline synth::Drum Shaker(double decay = 0.05, double gain = 0.18) {
   d.noiseHigh = 13000;
   d.noiseAttack = 0.015;
   d.noiseDecay = decay;
-  d.length = decay * 5 + 0.02;
+  d.length = decay * 4 + d.noiseAttack + 0.01;
   d.gain = gain;
   return d;
 }
@@ -128,7 +128,7 @@ inline synth::Drum Woody(double hz, double decay, double fm, double gain = 0.4) 
   d.toneFm = fm;
   d.toneFmRatio = 2.3;
   d.clickLevel = 0.3;
-  d.length = decay * 5 + 0.01;
+  d.length = decay * 4 + 0.01;
   d.gain = gain;
   return d;
 }

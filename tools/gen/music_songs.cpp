@@ -64,7 +64,7 @@ Song Lanterns() {
   double beat = 60.0 / 106;
   s.kit["kick"] = D(Kick(110, 48, 0.16, 0.2, 0.3, 0.6));
   s.kit["snare"] = D(Snare(190, 0.09, 1500, 7000, 0.25, 0.35));  // brushed: soft noise
-  s.kit["hat"] = D(Hat(0.03, 0.12));
+  s.kit["hat"] = D(Hat(0.022, 0.12));
   s.kit["ohat"] = D(Hat(0.18, 0.12));
   s.kit["crash"] = D(Crash(0.8, 0.2));
   s.kit["rim"] = D(Woody(1700, 0.02, 1.0, 0.25));
@@ -333,7 +333,7 @@ Song Orchard() {
   d.chordInst = "power";
   s.kit["kick"] = D(Kick(140, 50, 0.14, 0.4, 0.8, 0.75));
   s.kit["snare"] = D(Snare(200, 0.14, 900, 8000, 0.6, 0.6));
-  s.kit["hat"] = D(Hat(0.03, 0.15, 400));
+  s.kit["hat"] = D(Hat(0.022, 0.15, 400));
   s.kit["ohat"] = D(Hat(0.22, 0.15, 400));
   s.kit["ride"] = D(Hat(0.4, 0.12, 330));
   s.kit["crash"] = D(Crash(1.0, 0.28, 340));
@@ -412,7 +412,7 @@ Song Ferry() {
   sn.length = 0.2;  // gated: the reverb stops short
   s.kit["snare"] = D(sn);
   s.kit["clap"] = D(Clap(0.1, 0.3));
-  s.kit["hat"] = D(Hat(0.03, 0.12, 480));
+  s.kit["hat"] = D(Hat(0.022, 0.12, 480));
   s.kit["ohat"] = D(Hat(0.15, 0.12, 480));
   s.kit["crash"] = D(Crash(1.0, 0.24));
   s.kit["tomh"] = D(Tom(170, 0.3));
@@ -655,7 +655,7 @@ Song Cathedral() {
   double beat = 60.0 / 153;
   s.kit["kick"] = D(Kick(120, 48, 0.15, 0.2, 0.3, 0.6));
   s.kit["snare"] = D(Snare(190, 0.12, 1000, 7000, 0.4, 0.42));
-  s.kit["hat"] = D(Hat(0.03, 0.1, 380));
+  s.kit["hat"] = D(Hat(0.022, 0.1, 380));
   s.kit["crash"] = D(Crash(1.2, 0.2, 300));
   Patch pedal = Base(Osc::Organ, beat * 1.6, 0.1, 0.4);
   pedal.partials = {1.0, 0.5, 0.2, 0.1};
@@ -748,7 +748,7 @@ Song Kite() {
   s.kit["congah"] = D(Woody(330, 0.1, 0.5, 0.35));
   s.kit["congal"] = D(Woody(220, 0.14, 0.5, 0.38));
   s.kit["bongo"] = D(Woody(480, 0.06, 0.8, 0.25));
-  s.kit["shaker"] = D(Shaker(0.045, 0.13));
+  s.kit["shaker"] = D(Shaker(0.03, 0.13));
   synth::Drum tamb = Hat(0.12, 0.14, 600);
   tamb.noiseLevel = 0.8;
   s.kit["tamb"] = D(tamb);
@@ -1148,7 +1148,7 @@ Song Aurora() {
   double beat = 60.0 / 115;
   s.kit["kick"] = D(Kick(130, 40, 0.25, 0.5, 1.5, 0.78));
   s.kit["snare"] = D(Snare(170, 0.2, 600, 7000, 0.7, 0.6));
-  s.kit["hat"] = D(Hat(0.03, 0.1, 500));
+  s.kit["hat"] = D(Hat(0.022, 0.1, 500));
   s.kit["ohat"] = D(Hat(0.2, 0.11, 500));
   s.kit["crash"] = D(Crash(1.2, 0.22, 350));
   s.kit["tom"] = D(Tom(110, 0.3, 0.5));
@@ -1170,7 +1170,7 @@ Song Aurora() {
   bass.drive = 1.2;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Triangle, beat * 1.5, 0.3, 0.09);
+  Patch pad = Base(Osc::Triangle, beat * 1.25, 0.3, 0.09);
   pad.unison = 4;
   pad.detuneCents = 14;
   pad.attack = 0.4;
@@ -1264,7 +1264,7 @@ Song Lighthouse() {
   s.kit["tomm"] = D(Tom(130, 0.35));
   s.kit["toml"] = D(Tom(90, 0.45));
   s.kit["crash"] = D(Crash(1.3, 0.24, 330));
-  s.kit["hat"] = D(Hat(0.03, 0.09, 450));
+  s.kit["hat"] = D(Hat(0.022, 0.09, 450));
   synth::Drum taiko = Tom(70, 0.5, 0.6);
   taiko.noiseLevel = 0.3;
   taiko.noiseDecay = 0.06;
@@ -1277,7 +1277,7 @@ Song Lighthouse() {
   bass.attack = 0.02;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch choir = Base(Osc::Saw, beat * 1.5, 0.3, 0.08);
+  Patch choir = Base(Osc::Saw, beat * 1.25, 0.3, 0.08);
   choir.unison = 3;
   choir.detuneCents = 10;
   choir.attack = 0.35;
