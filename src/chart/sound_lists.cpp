@@ -14,7 +14,7 @@ namespace chart {
 
 namespace {
 
-struct ListSpec {
+struct PaletteList {
   int32_t chartId;
   int count;
   int lowest;
@@ -24,7 +24,7 @@ struct ListSpec {
 };
 
 // Charts 5, 19, 21 and 25 play their normal chart's list; 15 and 17 have lists of their own.
-constexpr ListSpec kLists[] = {
+constexpr PaletteList kLists[] = {
     {0, 128, 2, 144, "f major",
      "kick snare +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 | flute:c4-a5 | "
      "glock:c5-c6"},
@@ -95,8 +95,8 @@ struct Token {
   bool fill = false;
 };
 
-std::vector<std::vector<Token>> ParsePalette(const ListSpec& spec) {
-  std::istringstream scaleText(spec.scale);
+std::vector<std::vector<Token>> ParsePalette(const PaletteList& shape) {
+  std::istringstream scaleText(shape.scale);
   std::string tonicName, modeName;
   scaleText >> tonicName >> modeName;
   static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
@@ -107,7 +107,7 @@ std::vector<std::vector<Token>> ParsePalette(const ListSpec& spec) {
   for (int i = 0; i < 7; ++i) inScale[(tonic + steps[i]) % 12] = true;
 
   std::vector<std::vector<Token>> groups(1);
-  std::istringstream in(spec.palette);
+  std::istringstream in(shape.palette);
   std::string word;
   while (in >> word) {
     if (word == "|") {
@@ -141,8 +141,8 @@ std::vector<std::vector<Token>> ParsePalette(const ListSpec& spec) {
   return groups;
 }
 
-std::vector<SoundPair> Expand(const ListSpec& spec) {
-  std::vector<std::vector<Token>> groups = ParsePalette(spec);
+std::vector<SoundPair> Expand(const PaletteList& shape) {
+  std::vector<std::vector<Token>> groups = ParsePalette(shape);
   // Each group's files in order; the extra voices are added round the marked instruments.
   std::vector<std::vector<std::string>> files(groups.size());
   int total = 0;
@@ -154,11 +154,11 @@ std::vector<SoundPair> Expand(const ListSpec& spec) {
           ++total;
         }
   // Extra voices: one more of each marked token's files in turn, round after round.
-  for (size_t round = 0; total < spec.count; ++round) {
+  for (size_t round = 0; total < shape.count; ++round) {
     bool any = false;
-    for (size_t g = 0; g < groups.size() && total < spec.count; ++g)
+    for (size_t g = 0; g < groups.size() && total < shape.count; ++g)
       for (const Token& t : groups[g]) {
-        if (!t.fill || total >= spec.count) continue;
+        if (!t.fill || total >= shape.count) continue;
         files[g].push_back(t.files[round % t.files.size()]);
         ++total;
         any = true;
@@ -166,9 +166,9 @@ std::vector<SoundPair> Expand(const ListSpec& spec) {
     if (!any) break;  // nothing marked: the list stays short
   }
   // Slots: groups in order, the spare slots spread over the gaps between groups.
-  int spare = (spec.highest - spec.lowest + 1) - total;
+  int spare = (shape.highest - shape.lowest + 1) - total;
   std::vector<SoundPair> list;
-  int slot = spec.lowest;
+  int slot = shape.lowest;
   int gaps = static_cast<int>(groups.size()) - 1;
   for (size_t g = 0; g < files.size(); ++g) {
     if (g > 0 && gaps > 0) {
@@ -190,8 +190,8 @@ std::vector<SoundPair> Expand(const ListSpec& spec) {
 std::vector<SoundPair> BuiltInSoundList(int32_t chartId) {
   // Alternatives that play their normal chart's sounds.
   if (chartId == 5 || chartId == 19 || chartId == 21 || chartId == 25) --chartId;
-  for (const ListSpec& spec : kLists)
-    if (spec.chartId == chartId) return Expand(spec);
+  for (const PaletteList& shape : kLists)
+    if (shape.chartId == chartId) return Expand(shape);
   return {};
 }
 
