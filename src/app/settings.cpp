@@ -182,7 +182,7 @@ bool WriteIni(const std::string& section, const std::string& key, const std::str
 
 void ParseScoreTable(const uint8_t* data, size_t size) {
   uint8_t raw[kScoreFileBytes] = {};
-  std::memcpy(raw, data, std::min<size_t>(size, kScoreFileBytes));
+  if (size > 0) std::memcpy(raw, data, std::min<size_t>(size, kScoreFileBytes));
   for (int n = 0; n < kScoreRecords; ++n) {
     const uint8_t* r = raw + n * kScoreRecordBytes;
     auto i32 = [&](int at) {
