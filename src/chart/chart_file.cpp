@@ -74,8 +74,9 @@ std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
                                     const std::vector<BarLine>& bars) {
   std::vector<uint8_t> out;
   auto put = [&](const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
+    size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
   };
   int32_t n = static_cast<int32_t>(events.size()) - 1;
   put(&n, 4);

@@ -268,10 +268,12 @@ void Session::PrintGameLine(int32_t frame) {
 
 void Session::PrintPlayLine(int32_t frame) {
   std::string snd;
-  for (int16_t slot : sounds_) snd += (snd.empty() ? "" : ",") + std::to_string(slot);
-  if (snd.empty()) snd = "-";
+  for (int16_t slot : sounds_) {
+    if (!snd.empty()) snd += ',';
+    snd += std::to_string(slot);
+  }
   std::string flash, held;
-  for (int lane = 1; lane <= 3; ++lane) flash += std::to_string(play::LaneFlash[lane].FlashOn);
+  for (int lane = 1; lane <= 3; ++lane) flash.append(std::to_string(play::LaneFlash[lane].FlashOn));
   for (int16_t h : play::LaneKeyHeld) held += h != 0 ? '1' : '0';
   out_ << Format(
               "F=%d now=%u tick=%d next=%.17g bpm=%d mspt=%.17g scan=%d bar=%d great=%d good=%d "
@@ -280,7 +282,8 @@ void Session::PrintPlayLine(int32_t frame) {
               chart::MsPerTick, play::ScanStart, play::FirstBar, play::GreatCount, play::GoodCount,
               play::BadCount, play::PoorCount, play::Combo, play::Score, play::Gauge,
               play::LastJudge, play::LastJudgeTime)
-       << " flash=" << flash << " held=" << held << " snd=" << snd << '\n';
+       << " flash=" << flash << " held=" << held
+       << " snd=" << (snd.empty() ? std::string("-") : snd) << '\n';
 }
 
 void Session::PrintEnd(int32_t frame, bool byEscape) {
