@@ -154,18 +154,29 @@ TEST_F(Settings, AnUnwritableFolderRetriesOnceThenRunsOnDefaults) {
   EXPECT_EQ(ReadText(dir.File("kest.ini")), kSavedDefaults);
 }
 
-TEST_F(Settings, AFailedRenameLeavesTheOldFilesWhole) {
-  WriteText(dir.File("kest.ini"), kSavedDefaults);
-  std::vector<uint8_t> scores(960, 3);
-  WriteBytes(dir.File("score.ini"), scores);
-  app::LoadSettings();
-  app::KeyConfig[0] = 30;
-  app::ScoreTable[0].BestScore = 999;
-  platform::Faults().failRename = true;
-  app::SaveSettings();
-  EXPECT_EQ(ReadText(dir.File("kest.ini")), kSavedDefaults);
-  EXPECT_EQ(ReadBytes(dir.File("score.ini")), scores);
-  EXPECT_FALSE(platform::FileExists(dir.File("score.ini.tmp")));
+TEST_F(Settings, AFailedSaveLeavesTheOldFilesWhole) {
+  struct Case {
+    const char* name;
+    bool failRename, failWrite;
+  } cases[] = {{"failed rename", true, false}, {"full disk", false, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    dir.Clear();
+    WriteText(dir.File("kest.ini"), kSavedDefaults);
+    std::vector<uint8_t> scores(960, 3);
+    WriteBytes(dir.File("score.ini"), scores);
+    app::LoadSettings();
+    app::KeyConfig[0] = 30;
+    app::ScoreTable[0].BestScore = 999;
+    platform::Faults().failRename = c.failRename;
+    platform::Faults().failWrite = c.failWrite;
+    app::SaveSettings();
+    EXPECT_EQ(ReadText(dir.File("kest.ini")), kSavedDefaults) << c.name;
+    EXPECT_EQ(ReadBytes(dir.File("score.ini")), scores) << c.name;
+    EXPECT_FALSE(platform::FileExists(dir.File("score.ini.tmp"))) << c.name;
+    EXPECT_FALSE(platform::FileExists(dir.File("kest.ini.tmp"))) << c.name;
+    TearDown();
+  }
 }
 
 TEST_F(Settings, AnUnreadableScoreFileIsNeverOverwritten) {

@@ -129,6 +129,7 @@ bool AppendFile(const std::string& path, const std::string& text);
 struct FileFaults {
   bool failOpenForWrite = false;  // creating the temporary file or appending fails
   bool failRename = false;        // the final rename fails
+  bool failWrite = false;         // writing the data fails half-way (a full disk)
   bool failRead = false;          // every read fails
 };
 FileFaults& Faults();

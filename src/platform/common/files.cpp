@@ -56,7 +56,14 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)
   std::string temp = path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok;
+  if (Faults().failWrite) {
+    // A full disk: part of the data reaches the temporary file, then the write fails.
+    WriteAll(fd, bytes.data(), bytes.size() / 2);
+    ok = false;
+  } else {
+    ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  }
   ok = (::close(fd) == 0) && ok;
   if (ok && Faults().failRename) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
