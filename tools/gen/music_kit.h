@@ -1,6 +1,8 @@
 // music_kit.h: ready-made drum and instrument voices the songs start from and adjust.
 #pragma once
 
+#include <algorithm>
+
 #include "music.h"
 
 namespace music::kit {
@@ -27,7 +29,7 @@ inline synth::Drum Kick(double from, double to, double decay, double click, doub
   d.clickLevel = click;
   d.drive = drive;
   d.length = decay * 4;
-  d.gain = gain;
+  d.gain = gain * 0.7;  // a kick's low end carries far more energy than it sounds
   return d;
 }
 
@@ -44,7 +46,7 @@ inline synth::Drum Snare(double tone, double noiseDecay, double low, double high
   d.noiseLow = low;
   d.noiseHigh = high;
   d.length = noiseDecay * 5 + 0.05;
-  d.gain = gain;
+  d.gain = std::min(0.95, gain * 1.4);
   return d;
 }
 

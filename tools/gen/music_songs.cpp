@@ -75,7 +75,7 @@ Song Lanterns() {
   bass.decay = 0.4;
   bass.sustain = 0.6;
   s.kit["bass"] = T(bass);
-  Patch ep = Base(Osc::Fm, beat * 1.2, 0.3, 0.15);
+  Patch ep = Base(Osc::Fm, beat * 1.2, 0.3, 0.18);
   ep.fmRatio = 1.0;
   ep.fmIndex = 2.2;
   ep.fmIndexEnd = 0.3;
@@ -167,7 +167,7 @@ Song Copper() {
   bass.resonance = 0.55;
   bass.drive = 2.0;  // the growl
   s.kit["bass"] = T(bass);
-  Patch stab = Base(Osc::Saw, 0.1, 0.08, 0.14);
+  Patch stab = Base(Osc::Saw, 0.1, 0.08, 0.2);
   stab.unison = 3;
   stab.detuneCents = 16;
   stab.cutoff = 1200;
@@ -423,14 +423,14 @@ Song Ferry() {
   bass.cutoffDecay = 0.06;
   bass.resonance = 0.4;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.1);
+  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.13);
   pad.unison = 4;
   pad.detuneCents = 18;
   pad.attack = 0.3;
   pad.cutoff = 1400;
   pad.sustain = 0.9;
   s.kit["pad"] = T(pad);
-  Patch saw = Base(Osc::Saw, beat * 0.8, 0.15, 0.22);
+  Patch saw = Base(Osc::Saw, beat * 0.8, 0.15, 0.28);
   saw.unison = 3;
   saw.detuneCents = 10;
   saw.cutoff = 3500;
@@ -594,7 +594,7 @@ Song Velvet() {
   clav.cutoffDecay = 0.04;
   clav.resonance = 0.45;
   s.kit["clav"] = T(clav);
-  Patch brass = Base(Osc::Saw, 0.14, 0.08, 0.24);
+  Patch brass = Base(Osc::Saw, 0.14, 0.08, 0.3);
   brass.unison = 3;
   brass.detuneCents = 9;
   brass.attack = 0.015;
@@ -983,7 +983,7 @@ Song Starling() {
   d.lead = "pluck";
   d.arpInst = "pluck";
   double beat = 60.0 / 160;
-  s.kit["kick"] = D(Kick(150, 48, 0.17, 0.3, 1.0, 0.75));
+  s.kit["kick"] = D(Kick(150, 48, 0.17, 0.3, 1.0, 0.6));
   s.kit["clap"] = D(Clap(0.13, 0.35));
   s.kit["hat"] = D(Hat(0.025, 0.1, 560));
   s.kit["ohat"] = D(Hat(0.11, 0.13, 560));
@@ -994,14 +994,14 @@ Song Starling() {
   bass.cutoffDecay = 0.05;
   bass.resonance = 0.3;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.09);
+  Patch pad = Base(Osc::Saw, beat * 1.5, 0.3, 0.13);
   pad.unison = 5;
   pad.detuneCents = 22;  // the wide shimmer of a stack of saws
   pad.attack = 0.15;
   pad.cutoff = 3800;
   pad.sustain = 0.9;
   s.kit["pad"] = T(pad);
-  Patch pluck = Base(Osc::Saw, 0.06, 0.12, 0.2);
+  Patch pluck = Base(Osc::Saw, 0.06, 0.12, 0.32);
   pluck.unison = 2;
   pluck.detuneCents = 9;
   pluck.cutoff = 700;
@@ -1084,7 +1084,7 @@ Song Moth() {
   s.kit["ohat"] = D(Hat(0.2, 0.1, 420));
   s.kit["crash"] = D(Crash(1.0, 0.18, 280));
   s.kit["rim"] = D(Woody(1500, 0.02, 1.2, 0.22));
-  Patch bass = Base(Osc::Pluck, beat * 0.9, 0.1, 0.48);
+  Patch bass = Base(Osc::Pluck, beat * 0.9, 0.1, 0.38);
   bass.pluckBright = 0.35;
   bass.pluckDamp = 0.995;
   bass.sustain = 1.0;
@@ -1098,7 +1098,7 @@ Song Moth() {
   piano.decay = 0.8;
   piano.sustain = 0.2;
   s.kit["piano"] = T(piano);
-  Patch tr = Base(Osc::Saw, beat * 0.7, 0.08, 0.22);
+  Patch tr = Base(Osc::Saw, beat * 0.7, 0.08, 0.28);
   tr.attack = 0.02;
   tr.cutoff = 1500;
   tr.resonance = 0.6;  // the nasal cup mute
@@ -1170,7 +1170,7 @@ Song Aurora() {
   bass.drive = 1.2;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch pad = Base(Osc::Triangle, beat * 1.25, 0.3, 0.09);
+  Patch pad = Base(Osc::Triangle, beat * 1.25, 0.3, 0.13);
   pad.unison = 4;
   pad.detuneCents = 14;
   pad.attack = 0.4;
@@ -1265,7 +1265,7 @@ Song Lighthouse() {
   s.kit["toml"] = D(Tom(90, 0.45));
   s.kit["crash"] = D(Crash(1.3, 0.24, 330));
   s.kit["hat"] = D(Hat(0.022, 0.09, 450));
-  synth::Drum taiko = Tom(70, 0.5, 0.6);
+  synth::Drum taiko = Tom(70, 0.5, 0.3);
   taiko.noiseLevel = 0.3;
   taiko.noiseDecay = 0.06;
   taiko.drive = 1.0;
@@ -1277,7 +1277,7 @@ Song Lighthouse() {
   bass.attack = 0.02;
   bass.subLevel = 0.5;
   s.kit["bass"] = T(bass);
-  Patch choir = Base(Osc::Saw, beat * 1.25, 0.3, 0.08);
+  Patch choir = Base(Osc::Saw, beat * 1.25, 0.3, 0.13);
   choir.unison = 3;
   choir.detuneCents = 10;
   choir.attack = 0.35;
@@ -1287,7 +1287,7 @@ Song Lighthouse() {
   choir.vibratoRate = 5;
   choir.sustain = 0.9;
   s.kit["choir"] = T(choir);
-  Patch str = Base(Osc::Saw, 0.09, 0.08, 0.12);
+  Patch str = Base(Osc::Saw, 0.09, 0.08, 0.18);
   str.unison = 3;
   str.detuneCents = 10;
   str.attack = 0.008;
