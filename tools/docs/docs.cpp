@@ -1,19 +1,25 @@
 // docs.cpp: kestrovan-docs OUTDIR [IMAGEDIR]: writes every picture sheet enlarged x4 as PNG,
-// and a few screens composed from the sheets the way the game composes them (sprite copies
-// with and without the black key, big-font and small-font text), to judge the art in use. The
-// sheets are painted afresh by the generator's art code, or read from IMAGEDIR's BMP files.
-#include <cmath>
+// and a few screens composed from the sheets by the game's own screen code (on the headless
+// backend), to judge the art in use. The sheets are painted afresh by the generator's art
+// code, or read from IMAGEDIR's BMP files.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/app.h"
 #include "art_kit.h"
 #include "chart/chart.h"
+#include "flow/flow.h"
+#include "input/input.h"
 #include "platform/common/formats.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "play/play.h"
 #include "png.h"
+#include "render/render.h"
 
 namespace {
 
@@ -60,193 +66,109 @@ void Save(const std::string& path, const Image& image) {
   std::printf("%s (%d x %d)\n", path.c_str(), image.width, image.height);
 }
 
-// The game's frame: 120 x 160, sprite copies that draw nothing unless wholly inside.
-struct Frame {
-  Image px = Blank(120, 160, 0xFFFFFFFFu);
-  void Copy(const Image& sheet, int l, int t, int r, int b, int x, int y, bool keyed) {
-    if (x < 0 || y < 0 || x + (r - l) > 120 || y + (b - t) > 160) return;
-    for (int j = t; j < b; ++j)
-      for (int i = l; i < r; ++i) {
-        uint32_t v = sheet.pixels[static_cast<size_t>(j) * sheet.width + i];
-        if (keyed && (v & 0xFFFFFFu) == 0) continue;
-        px.pixels[static_cast<size_t>(y + j - t) * 120 + x + i - l] = v;
-      }
-  }
-};
-
+// The four sheets as the screens read them.
 struct Sheets {
-  Image title, font, select, skin;
+  render::Surface title, font, select, skin;
 };
 
-void Text(Frame& f, const Sheets& s, const std::string& text, int x, int y) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    int c = static_cast<unsigned char>(text[i]), r = c / 32, k = c % 32;
-    f.Copy(s.font, 9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r, x + 8 * static_cast<int>(i), y, true);
+render::Surface ToSurface(const Image& image) {
+  render::Surface s;
+  s.width = image.width;
+  s.height = image.height;
+  s.pixels = image.pixels;
+  return s;
+}
+
+// Composes one frame with the game's own screen code: every shot starts from process-start
+// state with the sheets, the back buffer and the song list in place; setup sets what the
+// screen reads (scene code, cursor, scores, play state) before the frame is composed.
+Image Compose(const Sheets& s, const std::function<void()>& setup) {
+  app::ResetAllState();
+  render::TitleSurface = s.title;
+  render::FontSurface = s.font;
+  render::SelectSurface = s.select;
+  render::SkinSurface = s.skin;
+  render::CreateBackBuffer();
+  chart::FillSongList();
+  setup();
+  try {
+    render::ComposeFrame();
+  } catch (const headless::ProcessEnded&) {
+    throw std::runtime_error("error " + std::to_string(app::LastExit.number) + " in " +
+                             app::LastExit.procedure + ": " + app::LastExit.description);
   }
-}
-void SmallText(Frame& f, const Sheets& s, const std::string& text, int x, int y) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    int c = static_cast<unsigned char>(text[i]), r = c / 32, k = c % 32;
-    f.Copy(s.font, 6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30, x + 8 * static_cast<int>(i), y,
-           true);
-  }
+  Image frame;
+  frame.width = render::BackBuffer.width;
+  frame.height = render::BackBuffer.height;
+  frame.pixels = render::BackBuffer.pixels;
+  return frame;
 }
 
-Frame TitleScreen(const Sheets& s, int cursorY) {
-  Frame f;
-  f.Copy(s.title, 1, 1, 121, 161, 0, 0, false);
-  f.Copy(s.font, 199, 31, 279, 40, 20, cursorY, false);
-  Text(f, s, "START", 40, 121);
-  Text(f, s, "HISCORE", 32, 134);
-  Text(f, s, "QUIT", 44, 147);
-  return f;
+// The title screen (or a wipe over it) with the cursor bar at y on its way to target; the
+// frame moves it one pixel nearer first.
+std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t target) {
+  return [=] {
+    flow::SceneState = scene;
+    flow::FrameCounter = frame;
+    input::TitleCursorY = static_cast<float>(y);
+    input::TitleCursorTargetY = target;
+  };
 }
 
-void Wipe(Frame& f, const Sheets& s, int frame) {
-  int m = frame % 20;
-  for (int i = 0; i < 8; ++i) {
-    if (frame < 20)
-      f.Copy(s.title, 122, 20 * i + 1, 242, 20 * i + 1 + m, 0, 20 * i, false);
-    else
-      f.Copy(s.title, 122, 20 * i + 1 + m, 242, 20 * i + 21, 0, 20 * i + m, false);
-  }
-}
-
-void Banner(Frame& f, const Sheets& s, int p, bool alt, int e, int y) {
-  int c = p % 8, sr = p / 8, l = 81 * c + 1, t = 223 * sr + (alt ? 193 : 162);
-  if (e < 0)
-    f.Copy(s.select, l - e, t, l + 80, t + 30, 0, y, true);
-  else if (e <= 40)
-    f.Copy(s.select, l, t, l + 80, t + 30, e, y, true);
-  else
-    f.Copy(s.select, l, t, l + 120 - e, t + 30, e, y, true);
-}
-
-void Picture(Frame& f, const Sheets& s, int p) {
-  int c = p % 8, sr = p / 8;
-  f.Copy(s.select, 121 * c + 1, 223 * sr + 1, 121 * c + 121, 223 * sr + 161, 0, 0, false);
-}
-
-std::string Two(int v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
-}
-
-Frame SelectScreen(const Sheets& s, const std::vector<chart::SongInfo>& songs, int row, bool alt,
-                   int lamp, int score, int scroll) {
-  const chart::SongInfo& song = songs[static_cast<size_t>(row)];
-  Frame f;
-  Picture(f, s, row);
-  if (row > 0) f.Copy(s.select, 649, 162, 662, 173, 3, 56, true);
-  if (row < 13) f.Copy(s.select, 663, 162, 676, 173, 105, 56, true);
-  for (int i = 0; i < 14; ++i) {
-    int e = 120 * i + 20 - scroll;
-    if (e >= -80 && e <= 120) Banner(f, s, i, alt, e, 47);
-    int l = i == row ? lamp : 0;
-    if (l >= 2) Text(f, s, "*", e + 48, 69);
-    if (l >= 3) Text(f, s, "*", e + 60, 69);
-    if (l >= 4) Text(f, s, "*", e + 72, 69);
-  }
-  Text(f, s, Two(row + 1) + "/14", 40, 4);
-  if (score) Text(f, s, "HiScore:" + std::to_string(score), 4, 21);
-  Text(f, s, "-TITLE---------", 4, 81);
-  Text(f, s, "-Artist--------", 4, 114);
-  int level = alt ? song.AltLevel : song.Level;
-  if (level == 7)
-    for (int k = 0; k < 4; ++k) Text(f, s, "?", 38 + 12 * k, 34);
-  else
-    for (int k = 0; k < level; ++k) Text(f, s, "*", 62 - 6 * level + 12 * k, 34);
-  auto line = [&](const std::string& t, int y) { Text(f, s, t, t.size() >= 15 ? 0 : 4, y); };
-  line(alt ? song.AltTitle1 : song.Title1, 91);
-  line(alt ? song.AltTitle2 : song.Title2, 101);
-  line(alt ? song.AltArtist1 : song.Artist1, 124);
-  line(alt ? song.AltArtist2 : song.Artist2, 134);
-  Text(f, s, "BPM:" + (alt ? song.AltTempoText : song.TempoText), 4, 147);
-  return f;
-}
-
-Frame HiScoreScreen(const Sheets& s, const std::vector<chart::SongInfo>& songs, int row) {
-  const chart::SongInfo& song = songs[static_cast<size_t>(row)];
-  Frame f;
-  Picture(f, s, row);
-  Text(f, s, "HISCORE VIEWER", 4, 4);
-  if (row > 0) f.Copy(s.select, 649, 162, 662, 173, 3, 43, true);
-  if (row < 13) f.Copy(s.select, 663, 162, 676, 173, 105, 43, true);
-  Banner(f, s, row, false, 20, 34);
-  for (int k = 0; k < 3; ++k) Text(f, s, "*", 20 + 48 + 12 * k, 56);
-  Text(f, s, Two(row + 1) + "/14", 40, 17);
-  auto line = [&](const std::string& t, int y) { Text(f, s, t, t.size() >= 15 ? 0 : 4, y); };
-  line(song.Title1, 70);
-  line(song.Title2, 80);
-  Text(f, s, "SCORE: 98765", 4, 95);
-  Text(f, s, "GREAT: 402", 4, 108);
-  Text(f, s, "GOOD : 17", 4, 121);
-  Text(f, s, "BAD  : 2", 4, 134);
-  Text(f, s, "POOR : 0", 4, 147);
-  return f;
+// A song-list screen on row `row` with the banner strip easing from `scroll` toward `target`.
+void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
+  flow::SceneState = scene;
+  input::MenuCursor = row;
+  input::AltSelected = alt ? 1 : 0;
+  render::ScrollPos = scroll;
+  input::ScrollTarget = target;
 }
 
 // A play screen at one moment: which keys are held, the judgement shown, flash ages, gauge.
 struct PlayShot {
-  bool beams[3];
-  int judgeCell;  // -1 none
+  bool beams[3];  // lane 1, lane 2, wide lane
+  int16_t judge;  // LastJudge code, 0 none
   int flash[3];   // age per lane (11, 12, 13), -1 off
   double gauge;
-  int great, good, bad, poor, score;
+  int32_t great, good, bad, poor;
+  double score;
 };
 
-Frame PlayScreen(const Sheets& s, const PlayShot& shot) {
-  Frame f;
-  f.Copy(s.skin, 1, 1, 121, 161, 0, 0, false);
-  if (shot.beams[0]) f.Copy(s.skin, 139, 1, 148, 140, 26, 0, true);
-  if (shot.beams[1]) f.Copy(s.skin, 139, 1, 148, 140, 36, 0, true);
-  if (shot.beams[2]) f.Copy(s.skin, 122, 1, 138, 140, 9, 0, true);
-  for (int y : {12, 58, 104}) f.Copy(s.skin, 9, 162, 47, 163, 8, y + 1, false);
-  const int notes[][2] = {{11, 20}, {12, 34},  {13, 46},  {11, 70},  {12, 70},
-                          {13, 92}, {12, 118}, {11, 126}, {13, 133}, {12, 139}};
+void PlayState(const PlayShot& shot) {
+  constexpr int32_t kNow = 1000;
+  flow::SceneState = flow::Play;
+  flow::FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
+  play::CurrentTick = kNow;
+  // Notes by lane kind and screen row; a note on row y lies 2 ticks per row ahead of now.
+  const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
+                              {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
   for (const auto& n : notes) {
-    if (n[0] == 13)
-      f.Copy(s.skin, 122, 141, 138, 143, 9, n[1], false);
-    else
-      f.Copy(s.skin, 139, 141, 148, 143, n[0] == 11 ? 26 : 36, n[1], false);
+    int32_t tick = kNow + 2 * (139 - n[1]);
+    chart::ChartEvents.push_back({n[0], tick, 1, tick, 1});
   }
-  auto counter = [&](int v, int y) {
-    std::string t = std::to_string(v);
-    SmallText(f, s, t, 102 - 8 * static_cast<int>(t.size()), y);
-  };
-  counter(shot.great, 24);
-  counter(shot.good, 48);
-  counter(shot.bad, 72);
-  counter(shot.poor, 96);
-  counter(shot.score, 120);
-  if (shot.judgeCell >= 0)
-    f.Copy(s.skin, 149, 9 * shot.judgeCell + 1, 189, 9 * shot.judgeCell + 9, 7, 100, true);
-  f.Copy(s.skin, 9, 142, 47, 161, 8, 141, false);
-  const int flashX[3] = {27, 37, 13};
+  // Bar lines from the bottom up; the last one is above the screen and ends the walk.
+  const int32_t bars[] = {104, 58, 12, -34};
+  chart::LastMeasure = 3;
+  for (int b = 0; b < 4; ++b) chart::BarLines[b] = {0, 0, 0, bars[b], 1};
+  for (int j = 0; j < 3; ++j) play::LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
   for (int j = 0; j < 3; ++j)
-    if (shot.flash[j] >= 0)
-      f.Copy(s.skin, 149, 9 * shot.flash[j] + 64, 157, 9 * shot.flash[j] + 71, flashX[j], 136,
-             true);
-  long n = std::lround((shot.gauge + 1.66666666666666) / 3.33333333333333);
-  for (int k = 1; k <= n; ++k) {
-    if (k == 1)
-      f.Copy(s.skin, 122, 145, 123, 152, 55, 144, false);
-    else if (k < 25)
-      f.Copy(s.skin, 122, 144, 123, 152, 2 * k + 53, 143, false);
-    else
-      f.Copy(s.skin, 124, 144, 125, 152, 2 * k + 53, 143, false);
-  }
-  return f;
+    if (shot.flash[j] >= 0) play::LaneFlash[j + 1] = {flow::FrameCounter - shot.flash[j], 1};
+  play::LastJudge = shot.judge;
+  play::Gauge = shot.gauge;
+  play::GreatCount = shot.great;
+  play::GoodCount = shot.good;
+  play::BadCount = shot.bad;
+  play::PoorCount = shot.poor;
+  play::Score = shot.score;
 }
 
 // Lays frames out in a grid with a gap, enlarged by k.
-Image Grid(const std::vector<Frame>& frames, int cols, int k) {
+Image Grid(const std::vector<Image>& frames, int cols, int k) {
   int rows = (static_cast<int>(frames.size()) + cols - 1) / cols;
   Image out = Blank(cols * (120 * k + 8) + 8, rows * (160 * k + 8) + 8, 0xFF303038u);
   for (size_t i = 0; i < frames.size(); ++i) {
     int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
-    Paste(out, Enlarge(frames[i].px, k), 8 + c * (120 * k + 8), 8 + r * (160 * k + 8));
+    Paste(out, Enlarge(frames[i], k), 8 + c * (120 * k + 8), 8 + r * (160 * k + 8));
   }
   return out;
 }
@@ -283,47 +205,76 @@ int main(int argc, char** argv) {
   }
   try {
     std::string out = argv[1];
-    Sheets s;
+    Image title, font, select, skin;
     if (argc == 3) {
       std::string in = argv[2];
-      s = {Load(in + "/title.bmp"), Load(in + "/font.bmp"), Load(in + "/select.bmp"),
-           Load(in + "/skin.bmp")};
+      title = Load(in + "/title.bmp");
+      font = Load(in + "/font.bmp");
+      select = Load(in + "/select.bmp");
+      skin = Load(in + "/skin.bmp");
     } else {
-      s = {gen::art::TitleSheet(), gen::art::FontSheet(), gen::art::SelectSheet(),
-           gen::art::SkinSheet()};
+      title = gen::art::TitleSheet();
+      font = gen::art::FontSheet();
+      select = gen::art::SelectSheet();
+      skin = gen::art::SkinSheet();
     }
-    Save(out + "/sheet-title.png", Enlarge(s.title, 4));
-    Save(out + "/sheet-font.png", Enlarge(s.font, 4));
-    Save(out + "/sheet-select.png", Enlarge(s.select, 4));
-    Save(out + "/sheet-skin.png", Enlarge(s.skin, 4));
+    Save(out + "/sheet-title.png", Enlarge(title, 4));
+    Save(out + "/sheet-font.png", Enlarge(font, 4));
+    Save(out + "/sheet-select.png", Enlarge(select, 4));
+    Save(out + "/sheet-skin.png", Enlarge(skin, 4));
+    const Sheets s{ToSurface(title), ToSurface(font), ToSurface(select), ToSurface(skin)};
 
-    std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
-    Frame closing = TitleScreen(s, 121), opening = SelectScreen(s, songs, 0, false, 0, 0, 0);
-    Wipe(closing, s, 12);
-    Wipe(opening, s, 27);
-    Frame full = TitleScreen(s, 134);
-    Wipe(full, s, 20);
+    // Title at rest on START, the cursor gliding toward QUIT, the wipe closing over it, the
+    // wipe shut, and the wipe opening on the song select.
     Save(out + "/screen-title.png",
-         Grid({TitleScreen(s, 121), TitleScreen(s, 140), closing, full, opening}, 5, 3));
+         Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
+               Compose(s, Title(flow::Title, 0, 139, 147)),
+               Compose(s, Title(flow::TitleToSelect, 12, 121, 121)),
+               Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)),
+               Compose(s, [] { ListState(flow::TitleToSelect + 1, 0, false, 0, 0); })},
+              5, 3));
+    const std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
+    const int rows = static_cast<int>(songs.size());
 
-    std::vector<Frame> select;
-    for (int p = 0; p < 14; ++p)
-      select.push_back(SelectScreen(s, songs, p, false, p % 5, p % 3 ? 0 : 91234 + p, 120 * p));
-    Save(out + "/screen-select.png", Grid(select, 7, 2));
-    std::vector<Frame> alt;
-    for (int p = 0; p < 14; ++p)
+    // Every row at rest, with clear lamps 0..4 across the rows and a best score on some.
+    std::vector<Image> list;
+    for (int p = 0; p < rows; ++p)
+      list.push_back(Compose(s, [p, rows] {
+        for (int i = 0; i < rows; ++i)
+          app::ScoreTable[2 * i].ClearLamp = static_cast<int16_t>(i % 5);
+        if (p % 3 == 0) app::ScoreTable[2 * p].BestScore = 91234 + p;
+        ListState(flow::Select, p, false, 120.0f * p, 120 * p);
+      }));
+    Save(out + "/screen-select.png", Grid(list, 7, 2));
+
+    // The alternative charts, a strip halfway through a slide, and the high-score viewer.
+    std::vector<Image> alt;
+    for (int p = 0; p < rows; ++p)
       if (songs[static_cast<size_t>(p)].HasAlt)
-        alt.push_back(SelectScreen(s, songs, p, true, 4, 54321, 120 * p));
-    alt.push_back(SelectScreen(s, songs, 4, false, 3, 0, 480 - 47));
-    alt.push_back(HiScoreScreen(s, songs, 7));
+        alt.push_back(Compose(s, [p, rows] {
+          for (int i = 0; i < rows; ++i) app::ScoreTable[2 * i + 1].ClearLamp = 4;
+          app::ScoreTable[2 * p + 1].BestScore = 54321;
+          ListState(flow::Select, p, true, 120.0f * p, 120 * p);
+        }));
+    alt.push_back(Compose(s, [] {
+      app::ScoreTable[8].ClearLamp = 3;
+      ListState(flow::Select, 4, false, 480 - 47, 480);
+    }));
+    alt.push_back(Compose(s, [] {
+      app::ScoreTable[14] = {98765, 402, 17, 2, 0, {}, {}, 3};
+      ListState(flow::HiScore, 7, false, 840, 840);
+    }));
     Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));
 
-    std::vector<Frame> play;
-    play.push_back(PlayScreen(s, {{false, false, false}, -1, {-1, -1, -1}, 22, 0, 0, 0, 0, 0}));
-    play.push_back(PlayScreen(s, {{true, false, true}, 0, {1, -1, 3}, 64, 123, 45, 6, 7, 42375}));
-    play.push_back(
-        PlayScreen(s, {{false, true, false}, 4, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214}));
-    play.push_back(PlayScreen(s, {{true, true, true}, 6, {5, 2, 0}, 100, 942, 0, 0, 0, 100000}));
+    // Play: at rest; two keys held mid-flash; one key held; everything lit at a full gauge.
+    const PlayShot shots[] = {
+        {{false, false, false}, 0, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
+        {{true, false, true}, 1, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
+        {{false, true, false}, 3, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
+        {{true, true, true}, 5, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
+    };
+    std::vector<Image> play;
+    for (const PlayShot& shot : shots) play.push_back(Compose(s, [&shot] { PlayState(shot); }));
     Save(out + "/screen-play.png", Grid(play, 4, 3));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrovan-docs: %s\n", e.what());
