@@ -226,12 +226,15 @@ int main(int argc, char** argv) {
 
     // Title at rest on START, the cursor gliding toward QUIT, the wipe closing over it, the
     // wipe shut, and the wipe opening on the song select.
+    auto opening = [] {
+      ListState(flow::TitleToSelect + 1, 0, false, 0, 0);
+      flow::FrameCounter = 27;
+    };
     Save(out + "/screen-title.png",
          Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
                Compose(s, Title(flow::Title, 0, 139, 147)),
                Compose(s, Title(flow::TitleToSelect, 12, 121, 121)),
-               Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)),
-               Compose(s, [] { ListState(flow::TitleToSelect + 1, 0, false, 0, 0); })},
+               Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)), Compose(s, opening)},
               5, 3));
     const std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
     const int rows = static_cast<int>(songs.size());
