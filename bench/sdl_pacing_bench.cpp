@@ -23,6 +23,8 @@ struct Pacing {
   double longestMs = 0;
   double meanMs = 0;
   double lateShare = 0;  // intervals more than 1 ms over their budget, 0..1
+  double medianMs = 0;
+  double p99Ms = 0;
 };
 
 // starts holds one stamp per frame plus the end of the last one; budgets one per frame.
@@ -31,8 +33,9 @@ Pacing Measure(const std::vector<double>& starts, const std::vector<int32_t>& bu
   size_t frames = budgets.size();
   if (frames == 0 || starts.size() != frames + 1) return p;
   size_t within = 0, late = 0;
+  std::vector<double> intervals(frames);
   for (size_t i = 0; i < frames; ++i) {
-    double interval = starts[i + 1] - starts[i];
+    double interval = intervals[i] = starts[i + 1] - starts[i];
     double off = interval - budgets[i];
     if (std::fabs(off) <= 1.0) ++within;
     if (off > 1.0) ++late;
@@ -41,6 +44,9 @@ Pacing Measure(const std::vector<double>& starts, const std::vector<int32_t>& bu
   p.withinShare = static_cast<double>(within) / frames;
   p.lateShare = static_cast<double>(late) / frames;
   p.meanMs = (starts.back() - starts.front()) / frames;
+  std::sort(intervals.begin(), intervals.end());
+  p.medianMs = intervals[frames / 2];
+  p.p99Ms = intervals[std::min(frames - 1, frames * 99 / 100)];
   return p;
 }
 
@@ -61,6 +67,8 @@ void RunPaced(benchmark::State& state) {
   state.counters["late_%"] = 100.0 * p.lateShare;
   state.counters["longest_ms"] = p.longestMs;
   state.counters["mean_period_ms"] = p.meanMs;
+  state.counters["median_ms"] = p.medianMs;
+  state.counters["p99_ms"] = p.p99Ms;
 }
 
 // The title screen, where the game starts.
