@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,9 @@ double ResidentMiB() {
 double PeakResidentMiB() {
   rusage usage = {};
   ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+  // The kernel syncs its resident counters lazily, so the peak it reports can trail the
+  // current reading by a few pages; the peak is never below what is resident now.
+  return std::max(static_cast<double>(usage.ru_maxrss) / 1024.0, ResidentMiB());
 }
 
 }  // namespace game_bench
