@@ -165,8 +165,11 @@ TEST(Catalogue, RowsFollowTheirLinePatterns) {
   auto pattern = [](const std::string& t1, const std::string& t2, const std::string& a1,
                     const std::string& a2) {
     std::string p;
-    for (auto [text, name] : {std::pair{&t1, "T1"}, {&t2, "T2"}, {&a1, "A1"}, {&a2, "A2"}})
-      if (!text->empty()) p += (p.empty() ? "" : " ") + std::string(name);
+    for (auto [text, name] : {std::pair{&t1, "T1"}, {&t2, "T2"}, {&a1, "A1"}, {&a2, "A2"}}) {
+      if (text->empty()) continue;
+      if (!p.empty()) p += ' ';
+      p.append(name);
+    }
     return p;
   };
   std::vector<chart::SongInfo> songs = chart::BuiltInSongs();

@@ -99,13 +99,12 @@ std::vector<uint8_t> EncodeBmp(const platform::Image& image) {
   return b;
 }
 
-bool DecodeWav(const std::vector<uint8_t>& b, Pcm& out) {
+bool ParseWav(const std::vector<uint8_t>& b, WavLayout& out) {
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
       std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return false;
   size_t at = 12;
   bool haveFormat = false;
-  int bits = 0;
   while (at + 8 <= b.size()) {
     uint32_t size = U32(b, at + 4);
     size_t body = at + 8;
@@ -115,27 +114,37 @@ bool DecodeWav(const std::vector<uint8_t>& b, Pcm& out) {
       uint16_t format = U16(b, body);
       out.channels = U16(b, body + 2);
       out.rate = static_cast<int>(U32(b, body + 4));
-      bits = U16(b, body + 14);
-      if (format != 1 || (bits != 8 && bits != 16) || out.channels < 1 || out.channels > 2 ||
-          out.rate < 1000 || out.rate > 384000)
+      out.bits = U16(b, body + 14);
+      if (format != 1 || (out.bits != 8 && out.bits != 16) || out.channels < 1 ||
+          out.channels > 2 || out.rate < 1000 || out.rate > 384000)
         return false;
       haveFormat = true;
     } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
       if (!haveFormat) return false;
-      size_t frameBytes = static_cast<size_t>(bits / 8) * out.channels;
-      size_t frames = size / frameBytes;
-      out.samples.resize(frames * out.channels);
-      for (size_t i = 0; i < out.samples.size(); ++i) {
-        if (bits == 8)
-          out.samples[i] = static_cast<int16_t>((b[body + i] - 128) << 8);
-        else
-          out.samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
-      }
+      size_t frameBytes = static_cast<size_t>(out.bits / 8) * out.channels;
+      out.dataOffset = body;
+      out.frames = size / frameBytes;
       return true;
     }
     at = body + size + (size & 1);
   }
   return false;
+}
+
+bool DecodeWav(const std::vector<uint8_t>& b, Pcm& out) {
+  WavLayout layout;
+  if (!ParseWav(b, layout)) return false;
+  out.rate = layout.rate;
+  out.channels = layout.channels;
+  out.samples.resize(layout.frames * layout.channels);
+  size_t body = layout.dataOffset;
+  for (size_t i = 0; i < out.samples.size(); ++i) {
+    if (layout.bits == 8)
+      out.samples[i] = static_cast<int16_t>((b[body + i] - 128) << 8);
+    else
+      out.samples[i] = static_cast<int16_t>(U16(b, body + 2 * i));
+  }
+  return true;
 }
 
 std::vector<uint8_t> EncodeWav(const Pcm& pcm) {

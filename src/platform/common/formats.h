@@ -23,6 +23,17 @@ struct Pcm {
   std::vector<int16_t> samples;  // frames * channels
 };
 
+// Where the samples of a RIFF WAVE file lie and what they are (8-bit or 16-bit PCM, mono or
+// stereo). False when the file is not playable.
+struct WavLayout {
+  int rate = 0;
+  int channels = 0;
+  int bits = 0;
+  size_t dataOffset = 0;  // first sample byte
+  size_t frames = 0;      // whole frames present in the file
+};
+bool ParseWav(const std::vector<uint8_t>& bytes, WavLayout& out);
+
 // Decodes a RIFF WAVE file with 8-bit or 16-bit PCM, mono or stereo. False when not playable.
 bool DecodeWav(const std::vector<uint8_t>& bytes, Pcm& out);
 // Encodes 16-bit PCM.

@@ -2,7 +2,10 @@
 // of the game plays on its own mixer channel, so restarting a slot cuts off only that slot.
 #include <SDL_mixer.h>
 
+#include <cstring>
+
 #include "app/errors.h"
+#include "platform/common/formats.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -33,7 +36,9 @@ void OpenAudio() {
   if (gAudioOpen) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     app::Raise(app::kInvalidArgument, std::string("No sound device: ") + SDL_GetError());
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kOutputChannels, kChunkFrames) != 0) {
+  // The mixer runs at 44100 Hz, 16-bit stereo whatever the device prefers (SDL converts at the
+  // output), so our own sounds load without any conversion.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels, kChunkFrames, nullptr, 0) != 0) {
     std::string why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     app::Raise(app::kInvalidArgument, "No sound device: " + why);
@@ -51,10 +56,55 @@ void CloseAudio() {
   gAudioOpen = false;
 }
 
+namespace {
+
+// A 44100 Hz 16-bit PCM file, the format of all our own content, becomes a chunk by copying its
+// samples straight from the file (mono doubled to stereo): far cheaper than the mixer's general
+// loader. Anything else goes through the mixer's loader, which converts it.
+Mix_Chunk* QuickChunk(const std::vector<uint8_t>& bytes) {
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency != kRate ||
+      format != AUDIO_S16SYS || channels != kOutputChannels)
+    return nullptr;
+  formats::WavLayout wav;
+  if (!formats::ParseWav(bytes, wav) || wav.rate != kRate || wav.bits != 16 || wav.frames == 0)
+    return nullptr;
+  size_t bytesOut = wav.frames * kOutputChannels * sizeof(int16_t);
+  auto* samples = static_cast<uint8_t*>(SDL_malloc(bytesOut));
+  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  if (samples == nullptr || chunk == nullptr) {
+    SDL_free(samples);
+    SDL_free(chunk);
+    throw std::bad_alloc();
+  }
+  const uint8_t* from = bytes.data() + wav.dataOffset;
+  if (wav.channels == 2) {
+    std::memcpy(samples, from, bytesOut);
+  } else {
+    // Little-endian 16-bit samples, as the file and the mixer both hold them.
+    for (size_t i = 0; i < wav.frames; ++i) {
+      std::memcpy(samples + 4 * i, from + 2 * i, 2);
+      std::memcpy(samples + 4 * i + 2, from + 2 * i, 2);
+    }
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk releases the samples with SDL_free
+  chunk->abuf = samples;
+  chunk->alen = static_cast<Uint32>(bytesOut);
+  chunk->volume = MIX_MAX_VOLUME;
+  return chunk;
+}
+
+}  // namespace
+
 SoundHandle LoadSound(const std::string& path) {
   if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
-  // Decoded and converted to the device's format here, once, so starting it later costs nothing.
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (Mix_Chunk* quick = QuickChunk(bytes)) return quick;
+  // Decoded and converted to the mixer's format here, once, so starting it later costs nothing.
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (chunk == nullptr)
     app::Raise(app::kInvalidArgument,
                "Not a playable WAV file: " + path + " (" + Mix_GetError() + ")");
