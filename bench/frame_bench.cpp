@@ -27,10 +27,9 @@ void PrepareChart() {
   render::LoadSheets(app::AppDir);
   chart::FillSongList();
   chart::SelectedChart = kHardestChart;
+  flow::ResetPlayCounters();
   chart::LoadBMS();
-  play::Gauge = 22.0;
-  flow::SceneState = flow::Play;
-  play::PlayStartTime = headless::S().clock;
+  flow::StartPlayClock();
 }
 
 // The tick whose 280-tick view ahead holds the most notes.

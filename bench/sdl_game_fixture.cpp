@@ -40,28 +40,14 @@ void Frame() {
   app::Trap("Main", [] { app::RunFrame(); });
 }
 
-void StartPlayClock() {
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 0;
-  play::CurrentTick = 0;
-  play::NextTickTime = 0.0;
-  play::ScanStart = 0;
-  play::FirstBar = 0;
-  play::PlayStartTime = platform::Clock();
-}
-
 double StartBuiltInPlay(int16_t id) {
-  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
-  play::Combo = 0;
-  play::Score = 0.0;
-  play::Gauge = 22.0;
-  play::LastJudge = 0;
+  flow::ResetPlayCounters();
   flow::SceneState = flow::SelectToPlay + 1;
   chart::SelectedChart = id;
   double start = NowMs();
   app::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
   double took = NowMs() - start;
-  StartPlayClock();
+  flow::StartPlayClock();
   return took;
 }
 

@@ -18,10 +18,6 @@ void StartGameOnce();
 // One frame of the game's loop, with the loop's own error trap around it.
 void Frame();
 
-// Puts the game in play on the chart now loaded, as the transition into play does at its
-// counter 40: fresh play counters and the play clock starting now.
-void StartPlayClock();
-
 // Loads built-in chart id the way the transition into play does at its counter 21 and starts
 // the play clock. Returns the milliseconds the load took.
 double StartBuiltInPlay(int16_t id);

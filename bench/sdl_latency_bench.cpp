@@ -155,7 +155,7 @@ void BM_KeyToSoundLatency(benchmark::State& state) {
   char pattern[] = "/tmp/kest-latency-XXXXXX";
   std::string folder = ::mkdtemp(pattern) ? pattern : "/tmp";
   LoadFixtureChart(folder);
-  game_bench::StartPlayClock();
+  flow::StartPlayClock();
   Mix_SetPostMix(OnMixed, nullptr);
 
   std::mt19937 random(12345);

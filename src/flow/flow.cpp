@@ -71,24 +71,32 @@ void CountTitleToHiScore() {
 void CountSelectToPlay() {
   app::Trap("CountSelectToPlay", [] {
     if (FrameCounter == 21) {
-      play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
-      play::Combo = 0;
-      play::Score = 0.0;
-      play::Gauge = 22.0;
-      play::LastJudge = 0;
+      ResetPlayCounters();
       SceneState = 12;
       // The whole chart loads inside this one frame; the play clock starts at counter 40.
       chart::LoadBMS();
     } else if (FrameCounter == 40) {
-      SceneState = 20;
-      FrameCounter = 0;
-      play::CurrentTick = 0;
-      play::NextTickTime = 0.0;
-      play::ScanStart = 0;
-      play::FirstBar = 0;
-      play::PlayStartTime = platform::Clock();
+      StartPlayClock();
     }
   });
+}
+
+void ResetPlayCounters() {
+  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
+  play::Combo = 0;
+  play::Score = 0.0;
+  play::Gauge = 22.0;
+  play::LastJudge = 0;
+}
+
+void StartPlayClock() {
+  SceneState = 20;
+  FrameCounter = 0;
+  play::CurrentTick = 0;
+  play::NextTickTime = 0.0;
+  play::ScanStart = 0;
+  play::FirstBar = 0;
+  play::PlayStartTime = platform::Clock();
 }
 
 void CountBackTitle() {

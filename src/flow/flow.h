@@ -32,6 +32,12 @@ void CountSelectToPlay();
 void CountBackTitle();
 void CountPlayToSelect();
 
+// The two halves of the way into play, shared with the tools that start a play directly:
+// fresh judgement counters, score and gauge (counter 21, before the load), and the start of the
+// play clock in scene Play (counter 40).
+void ResetPlayCounters();
+void StartPlayClock();
+
 // True when the scene code shows the wipe (code mod 5 is 1 or 2).
 bool IsTransitionCode(int32_t scene);
 

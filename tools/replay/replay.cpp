@@ -162,11 +162,7 @@ int Session::Run() {
 
 void Session::StartPlay() {
   // What the transition into play does at its counter 21: fresh counters and the load.
-  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = 0;
-  play::Combo = 0;
-  play::Score = 0.0;
-  play::Gauge = 22.0;
-  play::LastJudge = 0;
+  flow::ResetPlayCounters();
   flow::SceneState = 12;
   if (o_.builtin) {
     chart::SelectedChart = *o_.builtin;
@@ -183,13 +179,7 @@ void Session::StartPlay() {
     });
   }
   // ... and at its counter 40: the play clock starts now.
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 0;
-  play::CurrentTick = 0;
-  play::NextTickTime = 0.0;
-  play::ScanStart = 0;
-  play::FirstBar = 0;
-  play::PlayStartTime = platform::Clock();
+  flow::StartPlayClock();
   out_ << "START t0=" << play::PlayStartTime << '\n';
 }
 
