@@ -32,7 +32,7 @@ ensure_packages() {
   fi
 }
 
-BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev)
+BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libebur128-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb openbox wmctrl xdotool x11-utils
                clang libclang-rt-14-dev)
 
