@@ -1,15 +1,18 @@
-// chart_tool_test.cpp: the chart tool's timeline, checks and offline mix on small fixture
-// charts, and its command line.
+// chart_tool_test.cpp: the chart tool's timeline, checks, offline mix and mix report on small
+// fixture charts, and its command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../tools/chart/chartkit.h"
+#include "../tools/chart/mix_report.h"
 #include "chart/chart.h"
 #include "fixture.h"
 #include "platform/common/formats.h"
@@ -151,10 +154,132 @@ TEST(ChartTool, RenderMixesSlotsAndARestartCutsTheSlot) {
   for (const Case& k : cases) EXPECT_EQ(mix.samples.at(k.sample), k.value) << "sample " << k.sample;
 }
 
+// A meter for the report's own logic: plain mean square instead of the weighted loudness.
+chartkit::Meter PlainMeter() {
+  auto power = [](const float* x, size_t preroll, size_t n) {
+    double sum = 0;
+    for (size_t i = preroll; i < preroll + n; ++i) sum += static_cast<double>(x[i]) * x[i];
+    return n ? sum / n : 0.0;
+  };
+  return {[power](const std::vector<float>& x) {
+            return 10 * std::log10(power(x.data(), 0, x.size())) - 0.691;
+          },
+          [](const std::vector<float>&) { return 0.0; }, power};
+}
+
+// A sound of n frames: a constant level, or a sine of hz at that peak level.
+formats::Pcm Tone(int16_t level, size_t frames, double hz = 0) {
+  formats::Pcm p = Flat(level, frames);
+  for (size_t i = 0; hz > 0 && i < frames; ++i)
+    p.samples[i] = static_cast<int16_t>(level * std::sin(2 * 3.14159265358979 * hz * i / 44100));
+  return p;
+}
+
+struct ReportFixture {
+  chartkit::Chart chart;
+  std::vector<formats::Pcm> slots = std::vector<formats::Pcm>(8);
+  std::vector<std::string> files = std::vector<std::string>(8);
+  chartkit::MixFigures Run() const {
+    return chartkit::MixReport(chart, chartkit::MakeTimeline(chart, kBpm), slots, files,
+                               PlainMeter());
+  }
+};
+
+// Cuts, clicks and collisions: what a restart of a slot does to the sound it cuts.
+TEST(ChartTool, MixReportFindsCollisionsCutsAndClicks) {
+  struct Case {
+    const char* name;
+    std::vector<ChartEvent> events;
+    int16_t level;  // of slot 1's long sound
+    int collisions, cutNotes, clicks;
+  } cases[] = {
+      {"apart", {Note(11, 0, 1), Sound(100, 2)}, 1000, 0, 0, 0},
+      {"background on the note's slot and tick", {Note(11, 0, 1), Sound(0, 1)}, 1000, 1, 0, 0},
+      {"background cuts a loud note", {Note(11, 0, 1), Sound(5, 1)}, 1000, 0, 1, 1},
+      {"background cuts a quiet note (-50 dBFS)", {Note(11, 0, 1), Sound(5, 1)}, 100, 0, 0, 0},
+      {"a note cuts a loud background sound", {Sound(0, 1), Note(11, 5, 1)}, 1000, 0, 0, 1},
+      {"a note cuts a loud note", {Note(11, 0, 1), Note(12, 5, 1)}, 1000, 0, 0, 1},
+  };
+  for (const Case& k : cases) {
+    ReportFixture fx;
+    fx.chart = MakeChart(k.events, 1);
+    fx.slots[1] = Flat(k.level, 44100);
+    fx.slots[2] = Flat(1000, 441);
+    chartkit::MixFigures f = fx.Run();
+    EXPECT_EQ(f.collisions, k.collisions) << k.name;
+    EXPECT_EQ(f.cutNotes, k.cutNotes) << k.name;
+    EXPECT_EQ(f.clicks, k.clicks) << k.name;
+  }
+}
+
+// What the notes carry and whether each note is heard: a note 20 dB under a background sound
+// is buried, one 20 dB over it is not.
+TEST(ChartTool, MixReportWeighsTheNotesAgainstTheRest) {
+  struct Case {
+    const char* name;
+    int16_t note, background;
+    int buried;
+    double share;
+  } cases[] = {
+      {"equal", 1000, 1000, 0, 0.5},
+      {"note 20 dB under", 1000, 10000, 1, 1.0 / 101},
+      {"note 20 dB over", 10000, 1000, 0, 100.0 / 101},
+  };
+  for (const Case& k : cases) {
+    ReportFixture fx;
+    fx.chart = MakeChart({Sound(0, 2), Note(11, 0, 1)}, 1);
+    fx.slots[1] = Tone(k.note, 4410, 1000);
+    fx.slots[2] = Tone(k.background, 4410, 1500);
+    chartkit::MixFigures f = fx.Run();
+    EXPECT_EQ(f.buried, k.buried) << k.name;
+    EXPECT_NEAR(f.noteShare, k.share, 0.01) << k.name;
+    EXPECT_NEAR(f.drop, 10 * std::log10(1 / (1 - k.share)), 0.05) << k.name;
+  }
+}
+
+TEST(ChartTool, MixReportMeasuresTheSoundsAndTheLeadIn) {
+  ReportFixture fx;
+  // Notes from tick 96 (two beats, 0.96 s); three of them within two seconds.
+  fx.chart = MakeChart({Sound(0, 2), Sound(0, 3), Note(11, 96, 1), Note(12, 150, 4),
+                        Note(11, 250, 1), Note(11, 400, 1)},
+                       4);
+  fx.slots[1] = Tone(8000, 4410, 60);    // a low sound
+  fx.slots[2] = Tone(8000, 4410, 4000);  // a high one, as loud
+  fx.slots[3] = Flat(330, 100);          // starts far from zero; offsets the mix
+  fx.slots[4] = Tone(8000, 441, 60);
+  fx.slots[5] = Flat(10, 10);  // listed, never played
+  fx.files = {"", "bass_c2.wav", "hat.wav", "kick.wav", "bass_c2.wav", "x.wav", "", ""};
+  chartkit::MixFigures f = fx.Run();
+  EXPECT_EQ(f.notes, 4);
+  EXPECT_DOUBLE_EQ(f.firstNoteBeats, 2.0);
+  EXPECT_NEAR(f.firstNoteSeconds, 0.96, 1e-9);
+  EXPECT_EQ(f.peak2s, 3);
+  EXPECT_EQ(f.firstSampleMax, 330);
+  EXPECT_EQ(f.firstSampleOver, 1);
+  EXPECT_EQ(f.unusedSlots, 1);
+  EXPECT_EQ(f.drumBars, 1) << "hat and kick in the first bar only; bass is pitched";
+  EXPECT_NEAR(f.lowShare, 3.0 / 4, 0.05) << "three low tones of 100 ms or less, one high";
+  EXPECT_GT(f.dcDb, -80.0);
+  EXPECT_LT(f.dcDb, -40.0);
+}
+
+std::string ToolPath() { return std::string(KEST_BUILD_DIR) + "/tools/chart/kestrovan-chart"; }
+
+// Runs the chart tool; its exit status, and what it printed in out.
+int RunTool(const std::string& args, std::string& out) {
+  std::string command = ToolPath() + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  out.clear();
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The command line: exit 0 for a clean chart, 1 with a message per problem, 2 for bad usage.
 TEST(ChartTool, CommandLine) {
-  std::string tool = std::string(KEST_BUILD_DIR) + "/tools/chart/kestrovan-chart";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "the chart tool is not built";
+  if (!std::filesystem::exists(ToolPath())) GTEST_SKIP() << "the chart tool is not built";
+  auto run = RunTool;
   testing_support::TempDir dir;
   chartkit::Chart good = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100), Tempo(100, 250)});
   chartkit::Chart bad = MakeChart({Sound(0, 1), Note(11, 96), Note(11, 97)});
@@ -162,15 +287,6 @@ TEST(ChartTool, CommandLine) {
                               chart::ChartFileBytes(good.events, good.measures, good.bars));
   testing_support::WriteBytes(dir.File("bad.kvn"),
                               chart::ChartFileBytes(bad.events, bad.measures, bad.bars));
-  auto run = [&](const std::string& args, std::string& out) {
-    std::string command = tool + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
   struct Case {
     std::string args;
     int exit;
@@ -183,12 +299,50 @@ TEST(ChartTool, CommandLine) {
       {"check " + dir.File("missing.kvn") + " --bpm 125", 1, "cannot open"},
       {"frobnicate " + dir.File("good.kvn"), 2, "usage"},
       {"check " + dir.File("good.kvn") + " --id 99", 2, "no chart with id 99"},
+      {"mix-report " + dir.File("good.kvn") + " --bpm 125", 2, "usage"},
   };
   for (const Case& k : cases) {
     std::string out;
     EXPECT_EQ(run(k.args, out), k.exit) << k.args << "\n" << out;
     EXPECT_NE(out.find(k.says), std::string::npos) << k.args << "\n" << out;
   }
+}
+
+// mix-report on chart 0's sound list: the background alone, a 997 Hz sine at -40 dBFS, reads
+// -43 LUFS by the standard meter (a full-scale sine on one channel reads -3.01); the note, the
+// same sine 20 dB louder, makes the mix far louder.
+TEST(ChartTool, MixReportCommandMeasuresLoudnessWithTheStandardMeter) {
+  if (!std::filesystem::exists(ToolPath())) GTEST_SKIP() << "the chart tool is not built";
+  const chart::ChartEntry* entry = chart::FindChart(0);
+  ASSERT_NE(entry, nullptr);
+  testing_support::TempDir dir;
+  int16_t noteSlot = entry->sounds[0].slot, backgroundSlot = entry->sounds[1].slot;
+  for (const chart::SoundPair& p : entry->sounds) {
+    formats::Pcm pcm = Flat(0, 441);
+    if (p.slot == noteSlot) pcm = Tone(3277, 44100 * 4, 997);
+    if (p.slot == backgroundSlot) pcm = Tone(328, 44100 * 8, 997);
+    testing_support::WriteBytes(dir.File(p.file), formats::EncodeWav(pcm));
+  }
+  // Notes at 2 s and 6 s (at 106 BPM a beat is 566 ms); the background from the start.
+  chartkit::Chart c = MakeChart({Sound(0, backgroundSlot), Note(11, 48 * 4, noteSlot)}, 8);
+  testing_support::WriteBytes(dir.File("mix.kvn"),
+                              chart::ChartFileBytes(c.events, c.measures, c.bars));
+  std::string out;
+  EXPECT_EQ(RunTool("mix-report " + dir.File("mix.kvn") + " --id 0 --sounds " + dir.path, out), 0)
+      << out;
+  for (const char* line :
+       {"notes: 1\n", "first note: 2.26 s (4.0 beats)\n", "same-tick collisions: 0\n",
+        "buried notes: 0 (0.0 %)\n", "largest first sample: 0 (0 files"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  auto figure = [&](const std::string& name) {
+    size_t at = out.find("\n" + name + ": ");
+    return at == std::string::npos ? -1e9
+                                   : std::strtod(out.c_str() + at + name.size() + 3, nullptr);
+  };
+  // The background alone is its sine (the tail of its last blocks reads a little lower).
+  EXPECT_NEAR(figure("loudness without the notes"), -43.0, 0.2) << out;
+  EXPECT_GT(figure("loudness"), -43.0) << "the note makes the mix louder";
+  EXPECT_GT(figure("loudness drop when every note is missed"), 15.0) << out;
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 //                                        --id also the chart table's numbers and sound list
 //   render FILE --id ID --sounds DIR --out OUT.wav
 //                                        a perfect play mixed offline (mono, 44100 Hz)
+//   mix-report FILE --id ID --sounds DIR
+//                                        how the perfect play sounds: what the notes carry,
+//                                        buried notes, collisions, cuts, clicks, low end,
+//                                        dynamics and density (mix_report.h)
 // The starting tempo comes from --id (the chart table), --bpm, or the table entry whose chart
 // file has this file's name. Exit status: 0 fine, 1 problems found, 2 bad usage.
 #include <cstdio>
@@ -14,6 +18,8 @@
 
 #include "chart/chart.h"
 #include "chartkit.h"
+#include "loudness.h"
+#include "mix_report.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 
@@ -23,7 +29,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kestrovan-chart info FILE [--id ID | --bpm BPM]\n"
                "       kestrovan-chart check FILE [--id ID | --bpm BPM]\n"
-               "       kestrovan-chart render FILE --id ID --sounds DIR --out OUT.wav\n");
+               "       kestrovan-chart render FILE --id ID --sounds DIR --out OUT.wav\n"
+               "       kestrovan-chart mix-report FILE --id ID --sounds DIR\n");
   return 2;
 }
 
@@ -108,18 +115,26 @@ int Info(const chartkit::Chart& c, int bpm) {
   return 0;
 }
 
-int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
-  if (!entry || a.sounds.empty() || a.out.empty()) return Usage();
+// The chart's sounds by slot from the sounds folder; counts the files it cannot use.
+std::vector<formats::Pcm> LoadSlots(const chart::ChartEntry& entry, const std::string& dir,
+                                    int& missing) {
   std::vector<formats::Pcm> slots(256);
-  int missing = 0;
-  for (const chart::SoundPair& p : entry->sounds) {
+  for (const chart::SoundPair& p : entry.sounds) {
     std::vector<uint8_t> bytes;
-    if (!platform::ReadFile(a.sounds + "/" + p.file, bytes) ||
+    if (!platform::ReadFile(dir + "/" + p.file, bytes) ||
         !formats::DecodeWav(bytes, slots[static_cast<size_t>(p.slot)])) {
       std::fprintf(stderr, "slot %d: cannot use %s (left silent)\n", p.slot, p.file.c_str());
+      slots[static_cast<size_t>(p.slot)] = {};
       ++missing;
     }
   }
+  return slots;
+}
+
+int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
+  if (!entry || a.sounds.empty() || a.out.empty()) return Usage();
+  int missing = 0;
+  std::vector<formats::Pcm> slots = LoadSlots(*entry, a.sounds, missing);
   formats::Pcm mix = chartkit::Render(c, chartkit::MakeTimeline(c, bpm), slots);
   if (!platform::WriteFileAtomic(a.out, formats::EncodeWav(mix))) {
     std::fprintf(stderr, "cannot write %s\n", a.out.c_str());
@@ -129,12 +144,26 @@ int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, co
   return missing ? 1 : 0;
 }
 
+int MixReport(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
+  if (!entry || a.sounds.empty()) return Usage();
+  int missing = 0;
+  std::vector<formats::Pcm> slots = LoadSlots(*entry, a.sounds, missing);
+  std::vector<std::string> files(256);
+  for (const chart::SoundPair& p : entry->sounds) files[static_cast<size_t>(p.slot)] = p.file;
+  chartkit::MixFigures f = chartkit::MixReport(c, chartkit::MakeTimeline(c, bpm), slots, files,
+                                               chartkit::LoudnessMeter());
+  std::fputs(chartkit::FormatFigures(f).c_str(), stdout);
+  return missing ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Args a;
   if (!ParseArgs(argc, argv, a)) return Usage();
-  if (a.command != "info" && a.command != "check" && a.command != "render") return Usage();
+  if (a.command != "info" && a.command != "check" && a.command != "render" &&
+      a.command != "mix-report")
+    return Usage();
   chartkit::Chart c;
   std::string error;
   if (!chartkit::Load(a.file, c, error)) {
@@ -149,6 +178,7 @@ int main(int argc, char** argv) {
   }
   if (a.command == "info") return Info(c, bpm);
   if (a.command == "render") return Render(c, bpm, entry, a);
+  if (a.command == "mix-report") return MixReport(c, bpm, entry, a);
   std::vector<std::string> problems = chartkit::Check(c, bpm, entry);
   for (const std::string& p : problems) std::printf("%s: %s\n", a.file.c_str(), p.c_str());
   if (problems.empty()) std::printf("%s: ok\n", a.file.c_str());
