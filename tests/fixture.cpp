@@ -1,25 +1,35 @@
 // fixture.cpp: the shared test helpers.
 #include "fixture.h"
 
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "platform/platform.h"
 
 namespace testing_support {
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/kest-test-XXXXXX";
-  char* made = ::mkdtemp(pattern);
-  path = made ? made : "/tmp";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+    fs::path candidate = base / ("kest-test-" + std::to_string(random() % 100000000));
+    // create_directory is false for a folder that exists already: another test owns it.
+    if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
+  }
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  if (path != "/tmp") std::filesystem::remove_all(path, ec);
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
 void TempDir::Clear() const {
@@ -67,6 +77,7 @@ void GameTest::SetUp() {
   platform::Faults() = platform::FileFaults{};
   headless::S().programDir = dir.path;
   app::AppDir = dir.path + "/";
+  app::DataDir = dir.path + "/";
 }
 
 void GameTest::TearDown() {
@@ -76,9 +87,46 @@ void GameTest::TearDown() {
 }
 
 void LinkContent(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::create_directory_symlink(BuildDir() + "/image", folder + "/image", ec);
-  std::filesystem::create_directory_symlink(BuildDir() + "/sound", folder + "/sound", ec);
+  namespace fs = std::filesystem;
+  for (const char* part : {"image", "sound"}) {
+    fs::path from = fs::path(BuildDir()) / part, to = fs::path(folder) / part;
+    std::error_code ec;
+    fs::create_directory_symlink(from, to, ec);
+    if (!ec) continue;
+    // Where folder links are not available (Windows), a tree of hard links to the same files.
+    for (const auto& entry : fs::recursive_directory_iterator(from, ec)) {
+      fs::path target = to / fs::relative(entry.path(), from);
+      if (entry.is_directory()) {
+        fs::create_directories(target, ec);
+      } else {
+        fs::create_directories(target.parent_path(), ec);
+        fs::create_hard_link(entry.path(), target, ec);
+        if (ec) fs::copy_file(entry.path(), target, ec);
+      }
+    }
+  }
+}
+
+int RunCommand(const std::string& command, std::string& out) {
+  out.clear();
+#ifdef _WIN32
+  // cmd takes the program's path with backslashes only.
+  std::string line = command;
+  for (size_t i = 0; i < line.size() && line[i] != ' '; ++i)
+    if (line[i] == '/') line[i] = '\\';
+  FILE* pipe = _popen((line + " 2>NUL").c_str(), "rb");
+#else
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+#endif
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+#ifdef _WIN32
+  return _pclose(pipe);
+#else
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 }  // namespace testing_support

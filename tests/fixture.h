@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-// A fresh empty folder under /tmp, removed when the object goes away.
+// A fresh empty folder in the temporary folder of the system, removed when the object goes away.
 struct TempDir {
   std::string path;  // without trailing slash
   TempDir();
@@ -46,5 +46,9 @@ class GameTest : public ::testing::Test {
 
 // Links the built content (image/ and sound/) into a folder.
 void LinkContent(const std::string& folder);
+
+// Runs a command line through the system's shell with its standard error discarded; returns its
+// exit status (-1 when it could not run or did not exit) and its standard output.
+int RunCommand(const std::string& command, std::string& out);
 
 }  // namespace testing_support

@@ -46,6 +46,17 @@ TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   EXPECT_TRUE(platform::FileExists(dir.File("score.ini")));
 }
 
+TEST_F(StartUp, ReadsTheContentFromTheProgramFolderAndWritesInTheDataFolder) {
+  headless::S().programDir = testing_support::BuildDir();
+  headless::S().dataDir = dir.path;
+  EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), -1);
+  EXPECT_EQ(app::AppDir, testing_support::BuildDir() + "/");
+  EXPECT_EQ(app::DataDir, dir.path + "/");
+  EXPECT_EQ(chart::SongList.size(), 14u);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"kest.ini", "score.ini"}));
+  EXPECT_FALSE(platform::FileExists(testing_support::BuildDir() + "/kest.ini"));
+}
+
 TEST_F(StartUp, TheFirstJoystickIsUsedWhenOneIsAttached) {
   testing_support::LinkContent(dir.path);
   headless::S().joystickAttached = true;

@@ -11,6 +11,7 @@
 namespace app {
 
 std::string AppDir;
+std::string DataDir;
 std::string BaseCaption;
 uint32_t FrameStartTime = 0;
 bool StartUpDone = false;
@@ -53,13 +54,28 @@ void Main() {
   });
 }
 
+// What the close path saves, for a session end that may stop the process before the next frame.
+void SaveAtSessionEnd() {
+  if (!SettingsLoaded) return;
+  try {
+    SaveSettings();
+  } catch (const std::exception&) {
+  }
+}
+
 void StartUp() {
   Trap("StartUp", [] {
     platform::Init();
-    // A second copy in the same folder ends here, having created, opened and saved nothing.
-    if (!platform::AcquireInstanceLock(platform::ProgramDir())) platform::EndProcess(0);
-    AppDir = platform::ProgramDir();
-    if (AppDir.empty() || AppDir.back() != '/') AppDir += '/';
+    platform::OnSessionEnd(SaveAtSessionEnd);
+    std::string programDir = platform::ProgramDir();
+    std::string dataDir = platform::DataDir(programDir);
+    // A second copy using the same folder ends here, having created, opened and saved nothing.
+    if (!platform::AcquireInstanceLock(dataDir)) platform::EndProcess(0);
+    auto withSlash = [](std::string dir) {
+      return dir.empty() || dir.back() != '/' ? dir + '/' : dir;
+    };
+    AppDir = withSlash(programDir);
+    DataDir = withSlash(dataDir);
     BaseCaption = "Kestrovan VANTREL";
     platform::CreateWindow(BaseCaption);
     LoadSettings();
@@ -111,7 +127,7 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
     step([&] {
       std::string date, time;
       platform::DateTimeTexts(date, time);
-      platform::AppendFile(AppDir + "error.txt",
+      platform::AppendFile(DataDir + "error.txt",
                            ErrorReportLine(date, time, number, description, procedure) + "\r\n");
     });
     step([&] {
@@ -125,6 +141,7 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
 
 void ResetAllState() {
   AppDir.clear();
+  DataDir.clear();
   BaseCaption.clear();
   FrameStartTime = 0;
   StartUpDone = false;

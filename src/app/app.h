@@ -28,7 +28,8 @@ constexpr int kScoreFileBytes = kScoreRecords * kScoreRecordBytes;
 // Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
 constexpr int32_t kDefaultKeyConfig[6] = {44, 45, 42, 57, 1, 2};
 
-extern std::string AppDir;       // program folder, ending in '/'
+extern std::string AppDir;       // program folder (pictures and sounds), ending in '/'
+extern std::string DataDir;      // folder of the files the game writes, ending in '/'
 extern std::string BaseCaption;  // "Kestrovan VANTREL"
 extern int32_t KeyConfig[6];
 extern ScoreRecord ScoreTable[kScoreRecords];
@@ -64,7 +65,7 @@ void YieldToSystem();
 // The frame budget in ms for the FrameCounter value after the dispatchers: 16 or 17.
 int32_t FrameBudget(int32_t frameCounter);
 
-// Profile-file access to AppDir + "kest.ini".
+// Profile-file access to DataDir + "kest.ini".
 std::string ReadIni(const std::string& section, const std::string& key,
                     const std::string& defaultValue);
 bool WriteIni(const std::string& section, const std::string& key, const std::string& value);
@@ -78,6 +79,8 @@ void LoadSettings();
 void WriteDefaultSettings();
 // Writes the bindings and the score table; called on the way out.
 void SaveSettings();
+// Saves both files when they were loaded, ignoring failures: the system is ending the session.
+void SaveAtSessionEnd();
 // Writes the score table to "score.ini" (crash-safe). False on failure.
 bool SaveScoreTable();
 

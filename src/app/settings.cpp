@@ -20,8 +20,8 @@ namespace {
 // Whether this load already wrote the defaults once (the retry is bounded to one).
 bool gDefaultsWritten = false;
 
-std::string IniPath() { return AppDir + "kest.ini"; }
-std::string ScorePath() { return AppDir + "score.ini"; }
+std::string IniPath() { return DataDir + "kest.ini"; }
+std::string ScorePath() { return DataDir + "score.ini"; }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -176,7 +176,7 @@ bool WriteIni(const std::string& section, const std::string& key, const std::str
     }
   }
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  for (const std::string& line : lines) text += line + platform::TextLineEnd();
   return platform::WriteFileAtomic(IniPath(), std::vector<uint8_t>(text.begin(), text.end()));
 }
 

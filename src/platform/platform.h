@@ -1,5 +1,7 @@
 // platform.h: the only way from the game to the operating system. Two backends implement it
-// (sdl/ for the game, headless/ for tests and tools) and are chosen at link time.
+// (sdl/ for the game, headless/ for tests and tools) and are chosen at link time; what differs
+// between Linux and Windows sits in posix/ and windows/, chosen by the build. Paths are UTF-8
+// strings with '/' between folders on every system.
 #pragma once
 
 #include <cstdint>
@@ -18,25 +20,41 @@ void Init();
 uint32_t Clock();
 
 // Processes pending window-system events and returns. Remembers a close request (window close
-// button, SIGTERM, SIGINT, SIGHUP) for CloseRequested().
+// button; SIGTERM, SIGINT, SIGHUP on Linux; Ctrl+C, Ctrl+Break, a console close, logoff and
+// shutdown on Windows) for CloseRequested().
 void Yield();
 
 // True once a close request arrived; the frame loop then ends the program through ErrorExit.
 bool CloseRequested();
+
+// Registers what must be saved when the system ends the session so abruptly that the frame loop
+// may not see the close request (Windows ends the process soon after the window is told the
+// session ends). The backend calls it on the main thread, inside Yield, then ends the process
+// with status 0.
+void OnSessionEnd(void (*save)());
 
 // Ends the process at once with the given exit status. Never returns.
 [[noreturn]] void EndProcess(int status);
 
 // The folder that holds the program file (not the current directory), without a trailing slash.
 std::string ProgramDir();
-// The folder of the running executable, from the kernel (what the game's backend reports).
+// The folder of the running executable, from the system (what the game's backend reports).
 std::string ExecutableDir();
 
-// Takes the single-instance lock of the program folder. False when another running copy holds
-// it. The kernel drops the lock when the process ends, so a crash leaves no stale lock.
+// The folder for the files the game writes (settings, scores, error report, lock), given the
+// program folder, without a trailing slash.
+std::string DataDir(const std::string& programDir);
+
+// Takes the single-instance lock of the data folder. False when another running copy holds
+// it. The system drops the lock when the process ends, so a crash leaves no stale lock.
 bool AcquireInstanceLock(const std::string& dir);
-// The lock itself: a flock on ".kestrovan.lock" in dir (used by the game's backend).
+// The lock itself on ".kestrovan.lock" in dir (used by the game's backend): a flock on Linux, the
+// file held open without sharing on Windows.
 bool LockFileIn(const std::string& dir);
+
+// The line end of the text files the game writes: CR LF on Windows, LF elsewhere. The readers
+// accept both everywhere.
+const char* TextLineEnd();
 
 // Current local date and time of day as display texts ("2026-12-16", "01:23:45").
 void DateTimeTexts(std::string& date, std::string& time);

@@ -3,7 +3,6 @@
 #include "replay.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -375,20 +374,13 @@ TEST_F(ReplayTest, BuiltInChartLoadsItsSoundsAndAutoplaysToAFullScore) {
 
 // Runs the built tool as a process; returns its exit status and its standard output.
 int RunTool(const std::string& words, std::string& out) {
-  std::string command = std::string(KEST_REPLAY_TOOL) + " " + words + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  out.clear();
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::RunCommand(std::string(KEST_REPLAY_TOOL) + " " + words, out);
 }
 
 TEST_F(ReplayTest, ToolProcessExitStatusesAndDefaultProgramFolder) {
   const std::string quit = script("quit.txt", "1 key 1 down\n2 key 1 up\n3 key 1 down\n");
   std::string out;
-  // No --appdir: a temporary folder linking the content beside the tool.
+  // No --appdir: the content beside the tool, the files in a temporary folder.
   EXPECT_EQ(RunTool("--from-title --input " + quit, out), 0);
   EXPECT_EQ(Lines(out).size(), 2u) << out;
   EXPECT_EQ(RunTool("--from-title --input " + script("bad.txt", "1 key 1 dwn\n"), out), 2);

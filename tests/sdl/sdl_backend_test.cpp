@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,22 +14,35 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/errors.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
+#ifdef _WIN32
+#include <SDL_syswm.h>
+
+#include "platform/windows/console.h"
+#include "platform/windows/win.h"
+#endif
 
 namespace {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
+// A fresh folder in the system's temporary folder, removed with everything in it at the end of
+// the test.
 struct Folder {
   std::string path;
   Folder() {
-    char pattern[] = "/tmp/kest-sdl-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    path = made ? made : "";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      fs::path candidate = base / ("kest-sdl-" + std::to_string(random() % 100000000));
+      if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
+    }
   }
   ~Folder() {
     std::error_code ec;
@@ -94,8 +106,8 @@ class SdlBackend : public ::testing::Test {
  protected:
   // SDL's dummy drivers: no X server and no sound card needed, and the same result everywhere.
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   void TearDown() override { sdl_backend::Shutdown(); }
   Folder folder;
@@ -441,6 +453,7 @@ TEST_F(SdlBackend, QuitAndWindowCloseAreCloseRequests) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(SdlBackend, CloseSignalsAreCloseRequestsAtTheNextYield) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     platform::Init();
@@ -451,6 +464,37 @@ TEST_F(SdlBackend, CloseSignalsAreCloseRequestsAtTheNextYield) {
     sdl_backend::Shutdown();
   }
 }
+#else
+TEST_F(SdlBackend, ConsoleEventsAreCloseRequestsAtTheNextYield) {
+  struct Case {
+    DWORD event;
+    bool handled;
+  } cases[] = {{CTRL_C_EVENT, true},      {CTRL_BREAK_EVENT, true},    {CTRL_CLOSE_EVENT, true},
+               {CTRL_LOGOFF_EVENT, true}, {CTRL_SHUTDOWN_EVENT, true}, {1234, false}};
+  for (const Case& c : cases) {
+    platform::Init();
+    EXPECT_EQ(win::HandleConsoleEvent(c.event), c.handled) << "event " << c.event;
+    EXPECT_FALSE(platform::CloseRequested()) << "event " << c.event;
+    platform::Yield();
+    EXPECT_EQ(platform::CloseRequested(), c.handled) << "event " << c.event;
+    sdl_backend::Shutdown();
+  }
+}
+
+TEST_F(SdlBackend, TheSessionEndingIsACloseRequestOfTheWindow) {
+  // A real window: the system's messages reach it only through its window procedure.
+  SDL_setenv("SDL_VIDEODRIVER", "windows", 1);
+  platform::Init();
+  platform::CreateWindow("Kestrovan VANTREL");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(sdl_backend::Window(), &info)) << SDL_GetError();
+  // The system asks every window whether the session may end; the game agrees and closes.
+  EXPECT_EQ(SendMessageW(info.info.win.window, WM_QUERYENDSESSION, 0, 0), TRUE);
+  platform::Yield();
+  EXPECT_TRUE(platform::CloseRequested());
+}
+#endif
 
 // ---- joystick -------------------------------------------------------------------------------
 

@@ -2,13 +2,11 @@
 // still within a frame and moves by the frame's budget between frames, and prints the trace.
 #include "replay.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <random>
 
 #include "app/app.h"
 #include "autoplay.h"
@@ -27,12 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadFile(path, bytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // The nearest folder, from the tool's own folder upward, that holds the built image/ and sound/.
@@ -40,40 +36,30 @@ std::string FindContent() {
   std::error_code ec;
   for (fs::path dir = platform::ExecutableDir();; dir = dir.parent_path()) {
     if (fs::is_directory(dir / "image", ec) && fs::is_directory(dir / "sound", ec))
-      return dir.string();
+      return dir.generic_string();
     if (dir == dir.parent_path() || dir.empty()) return "";
   }
 }
 
-// A fresh program folder that links the built content, removed when the run is over, so a
-// replay never reads or writes a player's settings and scores.
-struct TempAppDir {
+// A fresh folder for the files the game writes, removed when the run is over, so a replay never
+// reads or writes a player's settings and scores.
+struct TempDataDir {
   std::string path;
   bool Create(std::string& error) {
-    std::string content = FindContent();
-    if (content.empty()) {
-      error = "cannot find the built image/ and sound/ folders beside the tool; use --appdir";
-      return false;
-    }
     std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "kestrovan-replay-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) {
-      error = "cannot create a temporary program folder";
-      return false;
+    fs::path base = fs::temp_directory_path(ec);
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; !ec && attempt < 100 && path.empty(); ++attempt) {
+      fs::path candidate = base / ("kestrovan-replay-" + std::to_string(random() % 100000000));
+      // False for a folder that exists already: another run owns it.
+      if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
     }
-    path = pattern;
-    fs::create_directory_symlink(fs::path(content) / "image", fs::path(path) / "image", ec);
-    if (!ec)
-      fs::create_directory_symlink(fs::path(content) / "sound", fs::path(path) / "sound", ec);
-    if (ec) {
-      error = "cannot link the content into " + path + ": " + ec.message();
-      return false;
-    }
-    return true;
+    if (path.empty()) error = "cannot create a temporary folder for the settings and scores";
+    return !path.empty();
   }
-  ~TempAppDir() {
+  ~TempDataDir() {
     std::error_code ec;
-    // Removes the links themselves, never what they point to.
     if (!path.empty()) fs::remove_all(path, ec);
   }
 };
@@ -88,8 +74,13 @@ std::string Format(const char* format, auto... values) {
 class Session {
  public:
   Session(const Options& options, const std::vector<InputChange>& script, std::string appDir,
-          std::ostream& out, std::ostream& err)
-      : o_(options), script_(script), appDir_(std::move(appDir)), out_(out), err_(err) {}
+          std::string dataDir, std::ostream& out, std::ostream& err)
+      : o_(options),
+        script_(script),
+        appDir_(std::move(appDir)),
+        dataDir_(std::move(dataDir)),
+        out_(out),
+        err_(err) {}
 
   int Run();
 
@@ -107,6 +98,7 @@ class Session {
   const std::vector<InputChange>& script_;
   size_t nextChange_ = 0;
   std::string appDir_;
+  std::string dataDir_;  // empty: the program folder
   std::ostream& out_;
   std::ostream& err_;
   std::vector<int16_t> sounds_;  // slots passed to PlayBuffer in the current frame
@@ -122,6 +114,7 @@ int Session::Run() {
   s.yieldStepMs = 0;
   s.clock = o_.clockStart;
   s.programDir = appDir_;
+  s.dataDir = dataDir_;
   s.joystickAttached = std::any_of(script_.begin(), script_.end(), [](const InputChange& c) {
     return c.kind != InputChange::kKey;
   });
@@ -315,19 +308,26 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 2;
     }
   }
-  TempAppDir temp;
+  // Without --appdir the game reads the built content beside the tool and keeps its files in a
+  // fresh temporary folder.
+  TempDataDir temp;
   std::string appDir = options.appDir;
   if (appDir.empty()) {
+    appDir = FindContent();
+    if (appDir.empty()) {
+      err << "kestrovan-replay: cannot find the built image/ and sound/ folders beside the tool; "
+             "use --appdir\n";
+      return 2;
+    }
     if (!temp.Create(error)) {
       err << "kestrovan-replay: " << error << '\n';
       return 2;
     }
-    appDir = temp.path;
   } else if (std::error_code ec; !fs::is_directory(appDir, ec)) {
     err << "kestrovan-replay: --appdir " << appDir << " is not a folder\n";
     return 2;
   }
-  Session session(options, script, appDir, out, err);
+  Session session(options, script, appDir, temp.path, out, err);
   return session.Run();
 }
 

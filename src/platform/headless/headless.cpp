@@ -52,10 +52,15 @@ void Yield() {
 
 bool CloseRequested() { return S().closeRequested; }
 
+void OnSessionEnd(void (*save)()) { S().sessionEndSave = save; }
+
 void EndProcess(int status) { throw headless::ProcessEnded{status}; }
 
 bool AcquireInstanceLock(const std::string&) { return !S().instanceLockTaken; }
 std::string ProgramDir() { return S().programDir; }
+std::string DataDir(const std::string& programDir) {
+  return S().dataDir.empty() ? programDir : S().dataDir;
+}
 
 void MessageBox(const std::string& title, const std::string& text) {
   S().messageBoxes.push_back(title + "|" + text);

@@ -52,8 +52,10 @@ struct State {
   std::vector<std::vector<uint32_t>> frames;  // every presented frame, when keepFrames
   std::vector<std::string> messageBoxes;      // "title|text"
   std::string programDir = ".";
-  bool instanceLockTaken = false;  // simulate another running copy
-  int liveSounds = 0;              // decoded sounds not yet freed
+  std::string dataDir;                 // empty: the program folder
+  bool instanceLockTaken = false;      // simulate another running copy
+  int liveSounds = 0;                  // decoded sounds not yet freed
+  void (*sessionEndSave)() = nullptr;  // what OnSessionEnd registered
 };
 
 // The backend's whole state; tests set and read it directly.

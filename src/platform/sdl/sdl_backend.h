@@ -19,6 +19,16 @@ void ShutdownInput();
 void ShutdownVideo();
 void ShutdownAudio();
 
+// What differs between the systems (posix/sdl_os.cpp, windows/sdl_os.cpp):
+// OsStart installs the close handlers (signals; console control and session end), tunes the heap
+// and asks for the 1 ms timer resolution; OsStop undoes it and forgets a close request.
+void OsStart();
+void OsStop();
+// True once the system asked the process to close (a signal, a console event).
+bool OsCloseSignalled();
+// Hooks the new game window (on Windows: the end of the session reaches the window).
+void OsWindowCreated(SDL_Window* window);
+
 // Releases everything and quits SDL: the backend is back at process-start state (no close
 // request, no window, no sound device). EndProcess runs it; tests run it between cases.
 void Shutdown();

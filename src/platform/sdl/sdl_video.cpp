@@ -1,6 +1,7 @@
 // sdl_video.cpp: the game window, the stretched present of each frame, and bitmap loading of
 // the SDL backend.
 #include <cstring>
+#include <vector>
 
 #include "app/errors.h"
 #include "platform/platform.h"
@@ -67,6 +68,7 @@ void CreateWindow(const std::string& caption) {
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
   if (gWindow == nullptr)
     app::Raise(app::kInvalidArgument, "Cannot create the window: " + SdlError());
+  sdl_backend::OsWindowCreated(gWindow);
   gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
   if (gRenderer == nullptr) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   if (gRenderer == nullptr)
@@ -117,7 +119,11 @@ void DestroyWindow() {
 
 Image LoadBitmap(const std::string& path) {
   if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
-  SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+  // Read through our own file layer, which takes UTF-8 paths on every system.
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  SDL_Surface* loaded =
+      SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr)
     app::Raise(app::kInvalidArgument, "Not a readable bitmap: " + path + " (" + SdlError() + ")");
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

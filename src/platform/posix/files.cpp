@@ -1,5 +1,5 @@
-// files.cpp: file operations of both backends: whole-file reads, crash-safe replacement by
-// temporary file and rename, appends, and the failure injection tests use.
+// files.cpp: file operations of both backends on POSIX systems: whole-file reads, crash-safe
+// replacement by temporary file and rename, appends.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +9,6 @@
 #include "platform/platform.h"
 
 namespace platform {
-
-FileFaults& Faults() {
-  static FileFaults faults;
-  return faults;
-}
 
 bool FileExists(const std::string& path) {
   struct stat st;

@@ -1,5 +1,5 @@
-// process.cpp: program folder, single-instance lock and date/time texts, the same for both
-// backends.
+// process.cpp: program folder, single-instance lock, date/time texts and line ends on POSIX
+// systems, the same for both backends.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -44,5 +44,7 @@ void DateTimeTexts(std::string& date, std::string& time) {
   date = d;
   time = t;
 }
+
+const char* TextLineEnd() { return "\n"; }
 
 }  // namespace platform

@@ -1,0 +1,86 @@
+// files.cpp: file operations of both backends on Windows: whole-file reads, crash-safe
+// replacement by temporary file and move, appends. Paths arrive as UTF-8.
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/windows/win.h"
+
+namespace platform {
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(win::WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (Faults().failRead) return false;
+  HANDLE file = CreateFileW(win::WidePath(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileType(file) == FILE_TYPE_DISK;
+  uint8_t buffer[65536];
+  DWORD n = 0;
+  while (ok) {
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else {
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+  }
+  CloseHandle(file);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+namespace {
+bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (Faults().failOpenForWrite) return false;
+  std::wstring target = win::WidePath(path);
+  std::wstring temp = target + L".tmp";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok;
+  if (Faults().failWrite) {
+    // A full disk: part of the data reaches the temporary file, then the write fails.
+    WriteAll(file, bytes.data(), bytes.size() / 2);
+    ok = false;
+  } else {
+    ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+  }
+  ok = CloseHandle(file) && ok;
+  if (ok && Faults().failRename) ok = false;
+  // Replaces the old file in one step and returns only once the move is on the disk.
+  if (ok && !MoveFileExW(temp.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ok = false;
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+bool AppendFile(const std::string& path, const std::string& text) {
+  if (Faults().failOpenForWrite) return false;
+  HANDLE file = CreateFileW(win::WidePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = WriteAll(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return CloseHandle(file) && ok;
+}
+
+}  // namespace platform
