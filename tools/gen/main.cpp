@@ -1,24 +1,15 @@
 // main.cpp: kestrovan-gen OUTDIR: generates all of the game's content deterministically.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "gen.h"
 
 namespace gen {
 bool MakeDirs(const std::string& path) {
-  std::string partial;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!partial.empty()) {
-        struct stat st;
-        if (::stat(partial.c_str(), &st) != 0 && ::mkdir(partial.c_str(), 0755) != 0) return false;
-      }
-    }
-    if (i < path.size()) partial += path[i];
-  }
-  return true;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::u8path(path), ec);
+  return !ec && std::filesystem::is_directory(std::filesystem::u8path(path), ec);
 }
 }  // namespace gen
 
