@@ -1,7 +1,6 @@
 // chart_tool_test.cpp: the chart tool's timeline, checks, offline mix and mix report on small
 // fixture charts, and its command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +26,7 @@ chartkit::Chart MakeChart(std::vector<ChartEvent> events, int measures = 4) {
   c.events = std::move(events);
   for (int i = 0; i < measures; ++i) {
     c.measures.push_back({i * 192, 192});
-    c.bars.push_back({0, i * 192, 0, 0, 1});
+    c.bars.push_back({0, i * 192, 0, 139 - i * 96, 1});
   }
   return c;
 }
@@ -91,6 +90,8 @@ TEST(ChartTool, EachBrokenRuleIsReported) {
       {"measure gap", [](chartkit::Chart& c) { c.measures[2].Start += 1; }, "starts at"},
       {"bar line elsewhere", [](chartkit::Chart& c) { c.bars[1].Tick = 5; }, "bar line is not on"},
       {"bar line hidden", [](chartkit::Chart& c) { c.bars[1].Visible = 0; }, "not visible"},
+      {"bar line row of the first frame not stored",
+       [](chartkit::Chart& c) { c.bars[1].ScreenY = 0; }, "stores row 0, not its row 43 at tick 0"},
       {"no measures", [](chartkit::Chart& c) { c.measures.clear(), c.bars.clear(); },
        "measure count 0"},
   };
@@ -263,17 +264,11 @@ TEST(ChartTool, MixReportMeasuresTheSoundsAndTheLeadIn) {
   EXPECT_LT(f.dcDb, -40.0);
 }
 
-std::string ToolPath() { return std::string(KEST_BUILD_DIR) + "/tools/chart/kestrovan-chart"; }
+std::string ToolPath() { return KEST_CHART_TOOL; }
 
 // Runs the chart tool; its exit status, and what it printed in out.
 int RunTool(const std::string& args, std::string& out) {
-  std::string command = ToolPath() + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  out.clear();
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::RunCommand(ToolPath() + " " + args, out, true);
 }
 
 // The command line: exit 0 for a clean chart, 1 with a message per problem, 2 for bad usage.

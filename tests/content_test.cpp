@@ -1,19 +1,23 @@
 // content_test.cpp: the generated songs in the build folder against the chart table, the
-// playability rules, the grading by level, the sound files and the size budget; and, when the
-// replay tool is built, a perfect autoplay of every chart.
+// playability rules, the grading by level, the sound files and the size budget; when the chart
+// tool is built, the mix goals of every chart by its mix report; and, when the replay tool is
+// built, a perfect autoplay of every chart.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../tools/chart/chartkit.h"
 #include "chart/chart.h"
+#include "fixture.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 
@@ -221,16 +225,14 @@ TEST(Content, AllContentFitsIn60Megabytes) {
 // A perfect autoplay by the replay tool: every chart clears with every note GREAT, and lasts
 // one and a half to two and a half minutes by the game's own clock (frames of 1/60 s).
 TEST(Content, AutoplayPlaysEveryChartPerfectly) {
-  std::string tool = std::string(KEST_BUILD_DIR) + "/tools/replay/kestrovan-replay";
+  std::string tool = KEST_REPLAY_TOOL;
   if (!fs::exists(tool)) GTEST_SKIP() << "the replay tool is not built";
   for (const chart::ChartEntry& e : chart::ChartTable()) {
     std::string command = tool + " --builtin " + std::to_string(e.id) + " --autoplay";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe) << command;
-    std::string end;
-    std::vector<char> line(1 << 16);
-    while (std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()))
-      if (std::string(line.data()).rfind("END ", 0) == 0) end = line.data();
+    std::string trace, end;
+    ASSERT_NE(testing_support::RunCommand(command, trace), -1) << command;
+    size_t at = trace.rfind("\nEND ");
+    if (at != std::string::npos) end = trace.substr(at + 1, trace.find('\n', at + 1) - at - 1);
     int frame = 0, lamp = 0, best = 0;
     ASSERT_EQ(std::sscanf(end.c_str(), "END F=%d by=chart lamp=%d best=%d", &frame, &lamp, &best),
               3)
@@ -240,6 +242,83 @@ TEST(Content, AutoplayPlaysEveryChartPerfectly) {
     EXPECT_GE(frame / 60.0, 90.0) << e.chartFile;
     EXPECT_LE(frame / 60.0, 150.0) << e.chartFile;
   }
+}
+
+// The chart tool's mix report of every chart, as name -> value (the first number of a line).
+const std::map<int, std::map<std::string, double>>& MixReports() {
+  static const std::map<int, std::map<std::string, double>> reports = [] {
+    std::map<int, std::map<std::string, double>> out;
+    std::string tool = KEST_CHART_TOOL;
+    if (!fs::exists(tool)) return out;
+    for (const chart::ChartEntry& e : chart::ChartTable()) {
+      std::string command = tool + " mix-report " + SoundDir(e.folder) + "/" + e.chartFile +
+                            " --id " + std::to_string(e.id) + " --sounds " + SoundDir(e.folder);
+      std::string report;
+      if (testing_support::RunCommand(command, report) == -1) continue;
+      std::istringstream lines(report);
+      for (std::string text; std::getline(lines, text);) {
+        size_t colon = text.find(": ");
+        if (colon == std::string::npos) continue;
+        out[e.id][text.substr(0, colon)] = std::strtod(text.c_str() + colon + 2, nullptr);
+      }
+    }
+    return out;
+  }();
+  return reports;
+}
+
+// The mix goals of every chart, measured by the mix report: the player's notes carry the
+// music and are heard, slots never collide or cut a sound that is still heard, nothing clicks,
+// the first note scrolls in, the low end leaves room, the alternatives rise and fall.
+TEST(Content, MixReportsMeetTheGoals) {
+  if (MixReports().empty()) GTEST_SKIP() << "the chart tool is not built";
+  struct Goal {
+    const char* figure;
+    bool atLeast;  // else at most
+    std::function<double(int level, bool alternative)> limit;
+  } goals[] = {
+      {"note energy share", true, [](int level, bool) { return level >= 6 ? 35.0 : 25.0; }},
+      {"loudness drop when every note is missed", true,
+       [](int level, bool) { return level >= 6 ? 3.0 : 2.0; }},
+      {"same-tick collisions", false, [](int, bool) { return 0.0; }},
+      {"cut notes", false, [](int, bool) { return 0.0; }},
+      {"restart clicks", false, [](int, bool) { return 0.0; }},
+      {"dc offset", false, [](int, bool) { return -60.0; }},
+      {"largest first sample", false, [](int, bool) { return 100.0; }},
+      {"energy below 250 Hz", false, [](int, bool) { return 70.0; }},
+      {"distinct drum bars", true, [](int, bool) { return 12.0; }},
+      {"unused slots", false, [](int, bool) { return 0.0; }},
+      {"loudness range", true, [](int, bool alternative) { return alternative ? 4.0 : 0.0; }},
+  };
+  for (const LoadedChart& c : Charts()) {
+    auto it = MixReports().find(c.entry->id);
+    ASSERT_NE(it, MixReports().end()) << c.entry->chartFile << ": no mix report";
+    const std::map<std::string, double>& r = it->second;
+    for (const Goal& g : goals) {
+      ASSERT_TRUE(r.count(g.figure)) << c.entry->chartFile << ": no " << g.figure;
+      double v = r.at(g.figure), limit = g.limit(c.level, c.entry->id % 2 == 1);
+      if (g.atLeast)
+        EXPECT_GE(v, limit) << c.entry->chartFile << ": " << g.figure;
+      else
+        EXPECT_LE(v, limit) << c.entry->chartFile << ": " << g.figure;
+    }
+    EXPECT_LE(r.at("buried notes"), 0.05 * c.entry->noteTotal) << c.entry->chartFile;
+    // The first note scrolls in from the top: at least six beats after the start.
+    EXPECT_GE(r.at("first note") * 1000, c.timeline.At(6 * 48) - 6) << c.entry->chartFile;
+  }
+}
+
+// The hardest two seconds of a chart are never easier than those of a lower-level chart.
+TEST(Content, PeakDensityNeverFallsAsTheLevelRises) {
+  if (MixReports().empty()) GTEST_SKIP() << "the chart tool is not built";
+  for (const LoadedChart& a : Charts())
+    for (const LoadedChart& b : Charts()) {
+      if (a.level >= b.level) continue;
+      EXPECT_LE(MixReports().at(a.entry->id).at("peak notes in 2 s"),
+                MixReports().at(b.entry->id).at("peak notes in 2 s"))
+          << a.entry->chartFile << " (level " << a.level << ") peaks above " << b.entry->chartFile
+          << " (level " << b.level << ")";
+    }
 }
 
 }  // namespace

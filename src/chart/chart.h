@@ -51,6 +51,11 @@ void ReadChartFile(const std::string& path);
 // The same on the bytes of a chart file; path only names it in error descriptions.
 void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 
+// The screen row of a bar line when the play clock stands on currentTick: 139 - (barTick -
+// currentTick) / 2, the division truncating toward zero. A chart file stores the row at tick
+// 0, so the opening wipe already shows the field as the first play frame does.
+int32_t BarRowAt(int32_t barTick, int32_t currentTick);
+
 // Serialises a chart in the file format (used by the content generator and tests).
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
                                     const std::vector<MeasureSpan>& measures,

@@ -69,6 +69,10 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
   }
 }
 
+int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
+  return app::Sub32(139, app::Div32(app::Sub32(barTick, currentTick), 2));
+}
+
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
                                     const std::vector<MeasureSpan>& measures,
                                     const std::vector<BarLine>& bars) {

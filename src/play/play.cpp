@@ -112,7 +112,7 @@ void ProcessTick() {
 void PositionBarLines() {
   for (int32_t b = FirstBar; b <= chart::LastMeasure; ++b) {
     chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
-    bar.ScreenY = app::Sub32(139, app::Div32(app::Sub32(bar.Tick, CurrentTick), 2));
+    bar.ScreenY = chart::BarRowAt(bar.Tick, CurrentTick);
     if (bar.ScreenY > 137 && bar.Visible != 0) {
       FirstBar = static_cast<int16_t>(b);
       bar.Visible = 0;

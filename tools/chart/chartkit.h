@@ -171,6 +171,9 @@ inline std::vector<std::string> Check(const Chart& c, int bpm, const chart::Char
       bad(at + ": starts at " + std::to_string(m.Start) + ", not " + std::to_string(want));
     if (c.bars[i].Tick != m.Start) bad(at + ": its bar line is not on its start");
     if (c.bars[i].Visible != 1) bad(at + ": bar line not visible (Visible 1)");
+    if (c.bars[i].ScreenY != chart::BarRowAt(c.bars[i].Tick, 0))
+      bad(at + ": bar line stores row " + std::to_string(c.bars[i].ScreenY) + ", not its row " +
+          std::to_string(chart::BarRowAt(c.bars[i].Tick, 0)) + " at tick 0");
     if (i > 0 && c.bars[i].Tick < c.bars[i - 1].Tick) bad(at + ": bar lines out of order");
   }
   if (!out.empty()) return out;  // the timing checks need a well-formed chart

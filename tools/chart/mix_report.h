@@ -59,9 +59,11 @@ struct MixFigures {
   int firstSampleOver = 0;  // files whose first sample is beyond the limit
   double lowShare = 0;      // energy below lowHz, 0..1
   double notesPerSecond = 0;
-  int peak2s = 0;       // most notes within any two seconds
-  int drumBars = 0;     // distinct bars of unpitched sounds
-  int unusedSlots = 0;  // listed slots no event plays
+  int peak2s = 0;                            // most notes within any two seconds
+  int drumBars = 0;                          // distinct bars of unpitched sounds
+  int unusedSlots = 0;                       // listed slots no event plays
+  std::map<std::string, int> buriedBySound;  // file -> buried notes that play it
+  std::vector<std::string> unusedSounds;     // the files of the unused slots
 };
 
 // One sound started by an event: where it plays in the mix, in samples.
@@ -85,17 +87,18 @@ inline bool IsPitchedFile(const std::string& file) {
   return tail.back() >= '0' && tail.back() <= '9';
 }
 
-// Every sound of a perfect play with its span; sounds[slot] holds each slot's samples.
+// Every sound of a perfect play with its span; lengths[slot] is each slot's sound length in
+// samples (0: no sound).
 inline std::vector<SoundSpan> Spans(const Chart& c, const Timeline& tl,
-                                    const std::vector<std::vector<float>>& sounds) {
+                                    const std::vector<size_t>& lengths) {
   std::vector<SoundSpan> out;
   std::map<int32_t, size_t> playing;
   for (size_t i = 0; i < c.events.size(); ++i) {
     const chart::ChartEvent& e = c.events[i];
     if (e.Kind != chart::kBackground && !IsNote(e.Kind)) continue;
-    if (e.Value < 0 || e.Value >= static_cast<int32_t>(sounds.size())) continue;
-    const std::vector<float>& s = sounds[static_cast<size_t>(e.Value)];
-    if (s.empty()) continue;
+    if (e.Value < 0 || e.Value >= static_cast<int32_t>(lengths.size())) continue;
+    size_t length = lengths[static_cast<size_t>(e.Value)];
+    if (length == 0) continue;
     size_t at = static_cast<size_t>(std::llround(tl.At(e.Tick) * kMixRate / 1000.0));
     auto it = playing.find(e.Value);
     if (it != playing.end() && out[it->second].end > at) {
@@ -103,7 +106,7 @@ inline std::vector<SoundSpan> Spans(const Chart& c, const Timeline& tl,
       out[it->second].cutBy = static_cast<long>(i);
     }
     playing[e.Value] = out.size();
-    out.push_back({i, e.Value, IsNote(e.Kind), at, at + s.size()});
+    out.push_back({i, e.Value, IsNote(e.Kind), at, at + length});
   }
   return out;
 }
@@ -229,12 +232,17 @@ inline MixFigures MixReport(const Chart& c, const Timeline& tl,
       if (e.Kind == chart::kBackground) background.insert({e.Tick, e.Value});
     }
   for (size_t s = 0; s < slots.size(); ++s)
-    if (!slots[s].samples.empty() && !played[s]) ++f.unusedSlots;
+    if (!slots[s].samples.empty() && !played[s]) {
+      ++f.unusedSlots;
+      f.unusedSounds.push_back(s < files.size() ? files[s] : std::to_string(s));
+    }
   for (const auto& e : c.events)
     if (IsNote(e.Kind) && background.count({e.Tick, e.Value})) ++f.collisions;
 
   // The three mixes: the whole play, the notes alone, the background alone.
-  std::vector<SoundSpan> spans = Spans(c, tl, sounds);
+  std::vector<size_t> lengths(sounds.size());
+  for (size_t i = 0; i < sounds.size(); ++i) lengths[i] = sounds[i].size();
+  std::vector<SoundSpan> spans = Spans(c, tl, lengths);
   size_t length = static_cast<size_t>(tl.At(c.EndTick()) * kMixRate / 1000.0) + 1;
   for (const SoundSpan& s : spans) length = std::max(length, s.end);
   std::vector<float> notes(length, 0.0f), rest(length, 0.0f);
@@ -293,7 +301,12 @@ inline MixFigures MixReport(const Chart& c, const Timeline& tl,
     }
     double p = meter.power(own.data(), preroll, window);
     double q = meter.power(others.data(), preroll, window);
-    if (p <= 0 || (q > 0 && 10 * std::log10(p / q) < -rules.buriedDb)) ++f.buried;
+    if (p <= 0 || (q > 0 && 10 * std::log10(p / q) < -rules.buriedDb)) {
+      ++f.buried;
+      ++f.buriedBySound[static_cast<size_t>(s.slot) < files.size()
+                            ? files[static_cast<size_t>(s.slot)]
+                            : std::to_string(s.slot)];
+    }
   }
   return f;
 }
@@ -326,7 +339,19 @@ inline std::string FormatFigures(const MixFigures& f) {
                 f.notes ? 100.0 * f.buried / f.notes : 0.0, f.collisions, f.cutNotes, f.clicks,
                 f.dcDb, f.firstSampleMax, f.firstSampleOver, 100 * f.lowShare, f.range,
                 f.notesPerSecond, f.peak2s, f.drumBars, f.unusedSlots);
-  return buf;
+  std::string out = buf;
+  // Where to look: the sounds with the most buried notes, and the unused files.
+  std::vector<std::pair<int, std::string>> worst;
+  for (const auto& [file, n] : f.buriedBySound) worst.push_back({-n, file});
+  std::sort(worst.begin(), worst.end());
+  if (!worst.empty()) out += "buried notes by sound:";
+  for (size_t i = 0; i < worst.size() && i < 8; ++i)
+    out += " " + worst[i].second + " " + std::to_string(-worst[i].first);
+  if (!worst.empty()) out += "\n";
+  if (!f.unusedSounds.empty()) out += "unused sounds:";
+  for (const std::string& file : f.unusedSounds) out += " " + file;
+  if (!f.unusedSounds.empty()) out += "\n";
+  return out;
 }
 
 }  // namespace chartkit

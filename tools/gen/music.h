@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,10 @@ struct ChartPlan {
   std::array<float, static_cast<int>(Part::kCount)> weight{};  // 0: background only
   double minGapMs;                                             // between notes on different ticks
   int maxChord;                                                // notes on one tick
+  int peak2s = 0;  // at most this many notes within any two seconds (0: no limit)
+  // Sounds too soft at their start to stand out of this chart's mix: notes only when the
+  // chart cannot be filled without them.
+  std::set<std::string> softSounds;
 };
 
 // The pitches the chart's sound list offers for an instrument stem, ascending.

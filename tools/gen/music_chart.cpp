@@ -74,6 +74,27 @@ double TickClock::Ms(int32_t tick) const {
   }
 }
 
+namespace {
+
+// The tempo in force at a tick.
+int TempoAt(const TickClock& clock, int32_t tick) {
+  int bpm = clock.bpm;
+  for (const auto& [at, value] : clock.tempos)
+    if (at <= tick) bpm = value;
+  return bpm;
+}
+
+// How soon a pitched sound may start again on its slot: a re-attack closer than this is left
+// out of the background (the sound holds instead), so every sound can ring that long and end
+// before its slot restarts. Chords hold longer than lines; drums are short and may repeat.
+double FloorMs(const Note& n, const TickClock& clock) {
+  if (n.pitch < 0) return 0;
+  double beat = 60000.0 / TempoAt(clock, n.tick);
+  return (n.part == Part::Chord ? 0.9 : 0.4) * beat;
+}
+
+}  // namespace
+
 BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, const ChartPlan& plan,
                       const std::map<std::string, double>& soundMs) {
   TickClock clock{entry.bpm, arr.tempos, arr.stops};
@@ -85,20 +106,48 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
   std::vector<double> ms(arr.notes.size());
   for (size_t i = 0; i < arr.notes.size(); ++i) ms[i] = clock.Ms(arr.notes[i].tick);
 
-  // 1. Pick the notes: the most playable sounds first, keeping the level's spacing.
+  // The same sound twice on one tick is one voice: keep the first.
+  std::vector<bool> dropped(arr.notes.size(), false);
+  {
+    std::set<std::pair<int32_t, std::string>> seen;
+    for (size_t i = 0; i < arr.notes.size(); ++i)
+      dropped[i] = !seen.insert({arr.notes[i].tick, arr.notes[i].sound}).second;
+  }
+
+  // 1. Pick the notes: the most playable sounds first, keeping the level's spacing and its
+  // busiest two seconds, and none in the first six beats (a note scrolls in from the top).
+  constexpr int32_t kLeadInTicks = 6 * 48;
   std::vector<size_t> order;
   for (size_t i = 0; i < arr.notes.size(); ++i)
-    if (plan.weight[static_cast<int>(arr.notes[i].part)] > 0) order.push_back(i);
+    if (!dropped[i] && arr.notes[i].tick >= kLeadInTicks &&
+        plan.weight[static_cast<int>(arr.notes[i].part)] > 0)
+      order.push_back(i);
   auto score = [&](size_t i) {
     const Note& n = arr.notes[i];
     return plan.weight[static_cast<int>(n.part)] + 25.0 * n.strength +
-           (Hash(static_cast<uint32_t>(n.tick * 131 + i)) % 1000) / 125.0;
+           (Hash(static_cast<uint32_t>(n.tick * 131 + i)) % 1000) / 125.0 -
+           (plan.softSounds.count(n.sound) ? 1000.0 : 0.0);
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return score(a) > score(b); });
   std::map<int32_t, int> perTick;  // picked notes per tick
   std::map<double, int32_t> pickedMs;
+  std::multiset<double> pickedTimes;
+  std::map<std::string, std::set<double>> pickedOfSound;
   std::vector<bool> picked(arr.notes.size(), false);
+  // Would one more note at t put more than the limit into some two seconds?
+  auto overPeak = [&](double t) {
+    if (plan.peak2s <= 0) return false;
+    auto from = pickedTimes.lower_bound(t - 2000 + 1e-6);
+    auto to = pickedTimes.upper_bound(t);
+    for (auto it = from;; ++it) {
+      double windowStart = it == to ? t : std::min(*it, t);
+      auto end = pickedTimes.lower_bound(windowStart + 2000 - 1e-6);
+      int n = static_cast<int>(std::distance(pickedTimes.lower_bound(windowStart), end)) + 1;
+      if (n > plan.peak2s) return true;
+      if (it == to) return false;
+    }
+  };
   int count = 0;
   for (size_t i : order) {
     if (count == entry.noteTotal) break;
@@ -111,14 +160,17 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
       auto it = pickedMs.lower_bound(ms[i] - plan.minGapMs + 1e-6);
       if (it != pickedMs.end() && it->first < ms[i] + plan.minGapMs - 1e-6) continue;
     }
-    // The same sound twice on one tick would be one voice.
-    bool twin = false;
-    for (size_t j = 0; j < arr.notes.size() && tickIt != perTick.end(); ++j)
-      if (picked[j] && arr.notes[j].tick == n.tick && arr.notes[j].sound == n.sound) twin = true;
-    if (twin) continue;
+    if (overPeak(ms[i])) continue;
+    // Two notes of one sound closer than it rings would cut each other.
+    double floor = FloorMs(n, clock);
+    auto& same = pickedOfSound[n.sound];
+    auto near = same.lower_bound(ms[i] - floor + 1e-6);
+    if (floor > 0 && near != same.end() && *near < ms[i] + floor - 1e-6) continue;
     picked[i] = true;
     ++perTick[n.tick];
     pickedMs[ms[i]] = n.tick;
+    pickedTimes.insert(ms[i]);
+    same.insert(ms[i]);
     ++count;
   }
   if (count != entry.noteTotal)
@@ -169,14 +221,13 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
     i = j;
   }
 
-  // 3. Events: slots by least-recent use among a file's voices.
-  BuiltChart out;
-  std::vector<chart::ChartEvent> events;
-  for (const auto& [tick, bpm] : arr.tempos) events.push_back({chart::kTempo, tick, bpm, tick, 0});
-  for (const auto& [tick, len] : arr.stops) events.push_back({chart::kStop, tick, len, tick, 0});
-  std::map<int16_t, double> lastUse;
-  double lastSoundEnd = 0, lastNoteMs = 0;
+  // 3. Slots: the least recently used of a file's voices. A background sound that would
+  // restart a slot sooner than its floor is left out; a note that would do so takes the slot
+  // from the background sound before it.
+  std::vector<int16_t> slotOf(arr.notes.size(), -1);
+  std::map<int16_t, std::vector<size_t>> usesOf;  // slot -> notes kept on it, in time order
   for (size_t i = 0; i < arr.notes.size(); ++i) {
+    if (dropped[i]) continue;
     const Note& n = arr.notes[i];
     auto it = slotsOf.find(n.sound);
     if (it == slotsOf.end())
@@ -184,20 +235,43 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
     int16_t slot = it->second.front();
     double oldest = 1e18;
     for (int16_t s : it->second) {
-      double u = lastUse.count(s) ? lastUse[s] : -1e9;
+      double u = usesOf[s].empty() ? -1e9 : ms[usesOf[s].back()];
       if (u < oldest) {
         oldest = u;
         slot = s;
       }
     }
-    lastUse[slot] = ms[i];
+    std::vector<size_t>& uses = usesOf[slot];
+    double floor = FloorMs(n, clock);
+    if (!uses.empty() && ms[i] - ms[uses.back()] < floor - 1e-6) {
+      if (!picked[i]) {
+        dropped[i] = true;
+        continue;
+      }
+      if (!picked[uses.back()]) {
+        dropped[uses.back()] = true;
+        uses.pop_back();
+      }
+    }
+    uses.push_back(i);
+    slotOf[i] = slot;
+  }
+
+  BuiltChart out;
+  std::vector<chart::ChartEvent> events;
+  for (const auto& [tick, bpm] : arr.tempos) events.push_back({chart::kTempo, tick, bpm, tick, 0});
+  for (const auto& [tick, len] : arr.stops) events.push_back({chart::kStop, tick, len, tick, 0});
+  double lastSoundEnd = 0, lastNoteMs = 0;
+  for (size_t i = 0; i < arr.notes.size(); ++i) {
+    if (dropped[i]) continue;
+    const Note& n = arr.notes[i];
     auto len = soundMs.find(n.sound);
     if (len != soundMs.end()) lastSoundEnd = std::max(lastSoundEnd, ms[i] + len->second);
     if (picked[i]) {
       lastNoteMs = std::max(lastNoteMs, ms[i]);
-      events.push_back({kLanes[laneOf[i]], n.tick, slot, n.tick, 1});
+      events.push_back({kLanes[laneOf[i]], n.tick, slotOf[i], n.tick, 1});
     } else {
-      events.push_back({chart::kBackground, n.tick, slot, n.tick, 0});
+      events.push_back({chart::kBackground, n.tick, slotOf[i], n.tick, 0});
     }
   }
   std::stable_sort(
@@ -208,7 +282,8 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
       });
 
   // 4. Measures, then beats more, a measure at a time, until the last note is 500 ms back and
-  // the last sound has rung out; the final measure may be short.
+  // the last sound has rung out; the final measure may be short. Each bar line stores the row
+  // the play clock gives it at tick 0, so the opening wipe shows the field as play starts.
   std::vector<int32_t> lengths = arr.measureLengths;
   int32_t end = 0;
   for (int32_t l : lengths) end += l;
@@ -224,7 +299,7 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
   int32_t start = 0;
   for (int32_t l : lengths) {
     measures.push_back({start, l});
-    bars.push_back({0, start, 0, 0, 1});
+    bars.push_back({0, start, 0, chart::BarRowAt(start, 0), 1});
     start += l;
   }
   if (measures.size() > 1000)

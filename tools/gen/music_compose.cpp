@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <map>
 #include <stdexcept>
 
 #include "music.h"
@@ -52,8 +54,9 @@ class Composer {
 
   Arrangement Run() {
     int32_t tick = 0;
+    int index = 0;
     for (const Section& s : def_.sections) {
-      WriteSection(s, tick);
+      WriteSection(s, tick, index++);
       tick += s.bars * BarTicks();
       for (int b = 0; b < s.bars; ++b) out_.measureLengths.push_back(BarTicks());
     }
@@ -63,6 +66,7 @@ class Composer {
     out_.stops = def_.stops;
     std::stable_sort(out_.notes.begin(), out_.notes.end(),
                      [](const Note& a, const Note& b) { return a.tick < b.tick; });
+    CoverPalette();
     return out_;
   }
 
@@ -149,13 +153,73 @@ class Composer {
     return best;
   }
 
-  void WriteSection(const Section& s, int32_t start) {
+  // The first row whose sound starts with one of the names, or null.
+  static std::string* RowOf(Pattern& rows, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      for (auto& [stem, steps] : rows)
+        if (stem.rfind(name, 0) == 0) return &steps;
+    return nullptr;
+  }
+
+  // A bar's own turn of the groove, so one row makes several bars: the second bar of a pair
+  // opens the hat at its end, the last bar of a phrase picks up into the next with the snare,
+  // the sixth bar of eight pushes the kick, the seventh drops a kick for air.
+  Pattern VaryBar(const Pattern& rows, int bar, int level) const {
+    Pattern out = rows;
+    int n = steps_;
+    auto hit = [&](std::string* row, int step, char c = 'x') {
+      if (row && step >= 0 && step < static_cast<int>(row->size())) (*row)[step] = c;
+    };
+    if (bar % 2 == 1 && level >= 1) {
+      if (std::string* open = RowOf(out, {"ohat"})) {
+        hit(open, n - 2);
+        hit(RowOf(out, {"hat"}), n - 2, '.');
+      } else {
+        hit(RowOf(out, {"hat", "ride", "shaker"}), n - 1);
+      }
+    }
+    if (bar % 4 == 3) {
+      std::string* snare = RowOf(out, {"snare", "clap", "rim", "conga"});
+      hit(snare, n - 1);
+      hit(snare, n - 3);
+    }
+    if (bar % 8 == 5) hit(RowOf(out, {"kick"}), n / 2 - 2);
+    if (bar % 8 == 6 && level >= 2) {
+      std::string* kick = RowOf(out, {"kick"});
+      if (kick) {
+        for (int i = n / 2 + 1; i < n; ++i)
+          if ((*kick)[static_cast<size_t>(i)] != '.') {
+            (*kick)[static_cast<size_t>(i)] = '.';
+            break;
+          }
+      }
+    }
+    return out;
+  }
+
+  // Every other section's fill keeps the groove for half a bar and fills the second half.
+  Pattern FillFor(int section, int level) const {
+    if (section % 2 == 0) return def_.fill;
+    Pattern out = def_.drums[level];
+    for (auto& [stem, steps] : out)
+      for (int i = steps_ / 2; i < static_cast<int>(steps.size()); ++i) steps[i] = '.';
+    for (const auto& [stem, steps] : def_.fill) {
+      std::string half(static_cast<size_t>(steps_), '.');
+      for (int i = steps_ / 2; i < steps_ && i < static_cast<int>(steps.size()); ++i)
+        half[static_cast<size_t>(i)] = steps[static_cast<size_t>(i)];
+      out.push_back({stem, half});
+    }
+    return out;
+  }
+
+  void WriteSection(const Section& s, int32_t start, int index) {
     int level = std::clamp(s.intensity, 0, 3);
     if (s.crash) Add(start, def_.crash, Part::Crash, -1, 1.0f);
     for (int bar = 0; bar < s.bars; ++bar) {
       int32_t barStart = start + bar * BarTicks();
       bool fillBar = s.fill && bar == s.bars - 1;
-      WriteDrums(fillBar ? def_.fill : def_.drums[level], barStart, fillBar);
+      WriteDrums(fillBar ? FillFor(index, level) : VaryBar(def_.drums[level], bar, level), barStart,
+                 fillBar);
       WriteBass(s, bar, barStart, def_.bass[level]);
       WriteChords(s, bar, barStart, def_.comp[level]);
       if (!def_.arpInst.empty()) WriteArp(s, bar, barStart, def_.arp[level]);
@@ -341,6 +405,55 @@ class Composer {
         AddPitched(StepTick(barStart, i), def_.lead, Part::Lead, set[next], strength);
         lastStep = next - prev;
         prev = next;
+      }
+    }
+  }
+
+  // Every pitch the list offers an instrument is heard somewhere: a pitch the parts never
+  // reached takes over one note of the same pitch class an octave away (a background part's,
+  // on a weak step, where that pitch is common), or else a passing note a step away.
+  void CoverPalette() {
+    for (const auto& [inst, set] : pitches_) {
+      std::map<int, int> count;
+      bool played = false;
+      for (const Note& n : out_.notes)
+        if (n.pitch >= 0 && n.sound.rfind(inst + "_", 0) == 0 &&
+            n.sound.size() == inst.size() + 1 + NoteName(n.pitch).size()) {
+          ++count[n.pitch];
+          played = true;
+        }
+      if (!played) continue;
+      for (int want : set) {
+        if (count[want] > 0) continue;
+        std::string sound = inst + "_" + NoteName(want);
+        long best = -1;
+        double bestCost = 1e9;
+        for (size_t i = 0; i < out_.notes.size(); ++i) {
+          const Note& n = out_.notes[i];
+          if (n.pitch < 0 || n.sound != inst + "_" + NoteName(n.pitch) || count[n.pitch] < 3)
+            continue;
+          int d = std::abs(n.pitch - want);
+          bool octave = d % 12 == 0 && d <= 24;
+          if (!octave && d > 2) continue;
+          bool twin = false;
+          for (size_t j = i; j-- > 0 && out_.notes[j].tick == n.tick;)
+            twin |= out_.notes[j].sound == sound;
+          for (size_t j = i + 1; j < out_.notes.size() && out_.notes[j].tick == n.tick; ++j)
+            twin |= out_.notes[j].sound == sound;
+          if (twin) continue;
+          double cost = (octave ? 0 : 10) + (n.part == Part::Lead ? 5 : 0) + n.strength * 3 +
+                        std::abs(static_cast<double>(i) / out_.notes.size() - 0.6);
+          if (cost < bestCost) {
+            bestCost = cost;
+            best = static_cast<long>(i);
+          }
+        }
+        if (best < 0) continue;
+        Note& n = out_.notes[static_cast<size_t>(best)];
+        --count[n.pitch];
+        ++count[want];
+        n.pitch = want;
+        n.sound = sound;
       }
     }
   }

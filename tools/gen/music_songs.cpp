@@ -1024,6 +1024,7 @@ Song Starling() {
                 S("drop", 16, 3, 0, 'C', true, true), S("break", 8, 2, 2, 'B', true),
                 S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 1, 0, 0)};
   a.arp = {"0.1.2.0.1.2.0.1.", "0.1.2.0.1.2.0.1.", "0.1.2.3.2.1.2.3.", "0123432101234321"};
+  a.arpInst = "pad";  // the plucks are the player's: the flock's arpeggios move to the pads
   a.leadRhythms = {"x.xx.xx.x.xx.x..", "x..x..x.x.xx.x.x"};
   a.leadRhythmsBusy = {"x.xx.xx.x.xx.xx.", "xx.x.xx.x.xx.x.x"};
   a.tempos = {{BarTick(20), 144},
@@ -1063,10 +1064,12 @@ Song Moth() {
   d.drums[2] = {{"kick", "x......x..x....."},
                 {"snare", "....x.......x..."},
                 {"ride", "x...x.x.x...x.x."},
+                {"hat", "....x.......x..."},
                 {"rim", "..x.......x....."}};
   d.drums[3] = {{"kick", "x......x..x..x.."},
                 {"snare", "....x..x....x.x."},
                 {"ride", "x.x.x.x.x.x.x.x."},
+                {"hat", "....x...x...x..."},
                 {"ohat", "......x.......x."}};
   d.fill = {
       {"kick", "x..............."}, {"snare", "....x.x.x.x.x.xx"}, {"rim", "..x..........x.."}};
@@ -1203,14 +1206,15 @@ Song Aurora() {
   // Polar Night: the tempo drifts: a faster second part, a frozen moment, a slow thaw.
   SongDef a = d;
   a.seed = 181;
-  a.sections = {S("intro", 4, 1, 0, 0, true),         S("a", 8, 2, 0, 'A', true),
+  // Night falls in the middle: the break thins to a bell over the pad, then builds again.
+  a.sections = {S("intro", 4, 0, 0, 0, true),         S("a", 8, 2, 0, 'A', true),
                 S("build", 4, 2, 2, 'B', true),       S("drop", 16, 3, 0, 'C', true, true),
-                S("break", 8, 2, 1, 'A', true),       S("build", 4, 2, 2, 'B', true),
-                S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 2, 3, 'A')};
-  a.arp = {"0.1.2.3.2.1.2.3.", "0.1.2.3.2.1.2.3.", "0121012101210121", "0123212301232123"};
-  a.leadRhythms = {"x.xxx.x.x.xxx.x.", "x.x.xxx.x.x.xx.x"};
+                S("break", 8, 0, 1, 'A'),             S("build", 4, 2, 2, 'B', true),
+                S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 0, 3, 'A')};
+  a.arp = {"0...1...2...3...", "0.1.2.3.2.1.2.3.", "0121012101210121", "0123212301232123"};
+  a.leadRhythms = {"x.x.x.x.x.x.x.x.", "x.x.xxx.x.x.xx.x"};
   a.leadRhythmsBusy = {"x.xxx.xxx.xxx.xx", "xx.xxx.xx.xxx.x."};
-  a.bass = {"R.......R.......", "R...R...R...R...", "R..R..R.R.R..R.O", "R.RR.RR.R.RR.R.O"};
+  a.bass = {"R...............", "R...R...R...R...", "R..R..R.R.R..R.O", "R.RR.RR.R.RR.R.O"};
   a.tempos = {{BarTick(16), 124}, {BarTick(32), 100}, {BarTick(40), 115}, {BarTick(60), 108}};
   a.stops = {{BarTick(16) - 48, 96}, {BarTick(40) - 48, 48}};
   s.alt = a;
@@ -1380,6 +1384,9 @@ ChartPlan PlanFor(int id, int level, bool alternative) {
       break;
   }
   if (alternative) p.minGapMs = 62;
+  // The busiest two seconds grow with the level and never pass the next level's.
+  static const int kPeak[8] = {0, 5, 7, 10, 12, 13, 15, 0};
+  if (!alternative) p.peak2s = kPeak[std::clamp(level, 0, 7)];
   return p;
 }
 
