@@ -4,8 +4,9 @@
 // the song's scale ("lead:c4-f5" is every scale note from C4 to F5, one file each, named like
 // "lead_as4.wav"). A token with '*n' takes n slots (independent voices of one file). When the
 // palette is smaller than the list, the instruments marked '+' get extra voices, note by note,
-// until the count is reached. '|' separates groups; unused slots fall between groups so the
-// list starts on its lowest slot and ends on its highest.
+// until the count is reached. A note beyond the scale is named as its file ("harp_cs4"). '|'
+// separates groups; unused slots fall between groups so the list starts on its lowest slot and
+// ends on its highest.
 #include <sstream>
 
 #include "chart/chart.h"
@@ -45,9 +46,11 @@ constexpr PaletteList kLists[] = {
      "kick snare ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
      "clav:f3-as4 | brass:as3-f5 | strings:f3-f4"},
     {14, 32, 1, 49, "d minor",
-     "kick snare hat crash | pedal:a1-g2 | organ:a3-a4 | harp:c4-d5 | bells:d5-g5"},
+     "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
+     "bells:d5-g5"},
     {15, 30, 1, 46, "d minor",
-     "kick snare hat crash | pedal:a1-g2 | organ:a3-a4 | harp:c4-d5 | bells:d5-e5"},
+     "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
+     "bells:d5-e5"},
     {16, 250, 1, 250, "e major",
      "kick congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
      "whistle:e5-b6 | mandolin:e4-e5"},
@@ -59,7 +62,8 @@ constexpr PaletteList kLists[] = {
      "lead:fs4-cs6"},
     {20, 46, 1, 53, "a major", "kick clap +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"},
     {22, 203, 1, 254, "ds major",
-     "kick snare ride +hat ohat crash rim | bass:ds2-as3 | piano:as3-ds5 | trumpet:ds4-as5"},
+     "kick snare ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
+     "piano:as3-ds5 | trumpet:ds4-as5 trumpet_fs4 trumpet_cs5 trumpet_fs5"},
     {24, 176, 2, 180, "b minor",
      "kick snare +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
      "shimmer:fs5-fs6"},

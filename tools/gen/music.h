@@ -42,8 +42,11 @@ struct Section {
   int intensity;  // 0 sparse .. 3 full; picks the pattern row
   int prog;       // index into SongDef::progressions
   char melody;    // melody phrase letter, 0 = no lead
-  bool fill;      // a drum fill in the last bar
+  bool fill;      // a drum turn in the last bar (or two)
   bool crash;     // a crash on the first downbeat
+  // How the section hands over when it has a turn: 'f' a fill bar, 'b' a break (the drums
+  // stop after the downbeat of the last bar), 'r' a snare roll rising over the last two bars.
+  char turn = 'f';
 };
 
 enum class Mode { Major, Minor, Dorian };
@@ -86,6 +89,14 @@ struct SongDef {
   std::vector<std::pair<int32_t, int32_t>> tempos;
   std::vector<std::pair<int32_t, int32_t>> stops;
   int tailBars = 1;  // empty bars after the last section so the final chord rings out
+  // Harmony beyond the scale: the minor key's dominant takes the raised seventh (the leading
+  // tone) as its third; blue notes bend the lead's third and seventh down on weak steps; the
+  // bass walks into a chord from a half step below where the list has that note.
+  bool harmonicMinor = false;
+  bool blueNotes = false;
+  // The last chord: 'r' rings out with a crash, 'c' a cold stop (a short hit, no crash), 's'
+  // a soft close (no drums, the lead alone on the tonic over the chord).
+  char ending = 'r';
 };
 
 // The sounds of a folder: a patch or a drum per instrument stem.

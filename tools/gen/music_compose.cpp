@@ -91,10 +91,29 @@ class Composer {
     return (def_.tonic + scale_[d]) % 12;
   }
 
-  // Pitch classes of the chord on a scale degree: root, third, fifth (or root, fifth).
+  // The leading tone of a harmonic minor song (the raised seventh), or -1.
+  int LeadingTone() const {
+    return def_.harmonicMinor && def_.mode == Mode::Minor ? (Pc(6) + 1) % 12 : -1;
+  }
+  bool Dominant(int root) const { return ((root % 7) + 7) % 7 == 4; }
+
+  // Pitch classes of the chord on a scale degree: root, third, fifth (or root, fifth); the
+  // dominant of a harmonic minor song is major.
   std::vector<int> ChordPcs(int root) const {
     if (def_.powerChords) return {Pc(root), Pc(root + 4)};
-    return {Pc(root), Pc(root + 2), Pc(root + 4)};
+    int third = Dominant(root) && LeadingTone() >= 0 ? LeadingTone() : Pc(root + 2);
+    return {Pc(root), third, Pc(root + 4)};
+  }
+
+  // Whether a line may use a pitch over a chord: the scale's notes, except that over the
+  // dominant of a harmonic minor song the leading tone replaces the seventh.
+  bool Allowed(int midi, int root) const {
+    int pc = midi % 12;
+    if (pc == LeadingTone()) return Dominant(root);
+    if (LeadingTone() >= 0 && pc == Pc(6) && Dominant(root)) return false;
+    for (int d = 0; d < 7; ++d)
+      if (Pc(d) == pc) return true;
+    return false;
   }
 
   bool InChord(int midi, int root) const {
@@ -107,6 +126,12 @@ class Composer {
     const std::vector<int>& prog = def_.progressions.at(s.prog);
     int i = def_.halfBarChords ? bar * 2 + half : bar;
     return prog[i % prog.size()];
+  }
+
+  // The chord root in force at a tick.
+  int ChordOfTick(int32_t tick) const {
+    auto it = chordFrom_.upper_bound(tick);
+    return it == chordFrom_.begin() ? 0 : std::prev(it)->second;
   }
 
   void Add(int32_t tick, const std::string& stem, Part part, int pitch, float strength) {
@@ -212,14 +237,46 @@ class Composer {
     return out;
   }
 
+  // A break: every row keeps its downbeat, then the drums stop for the rest of the bar.
+  Pattern BreakBar(int level) const {
+    Pattern out = def_.drums[level];
+    for (auto& [stem, steps] : out)
+      for (size_t i = 1; i < steps.size(); ++i) steps[i] = '.';
+    return out;
+  }
+
+  // A roll that rises into the next section: the groove's kick under snare eighths, then
+  // sixteenths in the last bar.
+  Pattern RollBar(int level, bool last) const {
+    Pattern out;
+    std::string snare;
+    for (const auto& [stem, steps] : def_.fill)
+      if (snare.empty() && (stem.rfind("snare", 0) == 0 || stem.rfind("clap", 0) == 0))
+        snare = stem;
+    if (snare.empty()) snare = def_.fill.empty() ? "snare" : def_.fill.back().first;
+    for (const auto& [stem, steps] : def_.drums[level])
+      if (stem.rfind("kick", 0) == 0) out.push_back({stem, steps});
+    std::string roll(static_cast<size_t>(steps_), '.');
+    for (int i = 0; i < steps_; ++i)
+      if (last || i % 2 == 0) roll[static_cast<size_t>(i)] = 'x';
+    out.push_back({snare, roll});
+    return out;
+  }
+
   void WriteSection(const Section& s, int32_t start, int index) {
     int level = std::clamp(s.intensity, 0, 3);
     if (s.crash) Add(start, def_.crash, Part::Crash, -1, 1.0f);
     for (int bar = 0; bar < s.bars; ++bar) {
       int32_t barStart = start + bar * BarTicks();
-      bool fillBar = s.fill && bar == s.bars - 1;
-      WriteDrums(fillBar ? FillFor(index, level) : VaryBar(def_.drums[level], bar, level), barStart,
-                 fillBar);
+      chordFrom_[barStart] = ChordAt(s, bar, 0);
+      if (def_.halfBarChords) chordFrom_[barStart + BarTicks() / 2] = ChordAt(s, bar, 1);
+      bool last = bar == s.bars - 1;
+      bool fillBar = s.fill && (last || (s.turn == 'r' && bar == s.bars - 2 && s.bars > 2));
+      Pattern rows = VaryBar(def_.drums[level], bar, level);
+      if (fillBar && s.turn == 'f') rows = FillFor(index, level);
+      if (fillBar && s.turn == 'b') rows = BreakBar(level);
+      if (fillBar && s.turn == 'r') rows = RollBar(level, last);
+      WriteDrums(rows, barStart, fillBar);
       WriteBass(s, bar, barStart, def_.bass[level]);
       WriteChords(s, bar, barStart, def_.comp[level]);
       if (!def_.arpInst.empty()) WriteArp(s, bar, barStart, def_.arp[level]);
@@ -402,7 +459,18 @@ class Composer {
           }
         }
         next = std::clamp(next, 0, n - 1);
-        AddPitched(StepTick(barStart, i), def_.lead, Part::Lead, set[next], strength);
+        // A pitch outside the chord's scale moves on the way it was heading (or back).
+        int way = next >= prev ? 1 : -1;
+        for (int d = 0; d < 2 * n && !Allowed(set[next], root); ++d) {
+          int k = next + (d % 2 == 0 ? way : -way) * (d / 2 + 1);
+          if (k >= 0 && k < n && Allowed(set[k], root)) next = k;
+        }
+        int pitch = set[next];
+        // A blue note: the third or the seventh bent down a half step on a weak step.
+        if (def_.blueNotes && strength < 0.5f && (pitch % 12 == Pc(2) || pitch % 12 == Pc(6)) &&
+            std::binary_search(set.begin(), set.end(), pitch - 1) && rng.Unit() < 0.5)
+          pitch -= 1;
+        AddPitched(StepTick(barStart, i), def_.lead, Part::Lead, pitch, strength);
         lastStep = next - prev;
         prev = next;
       }
@@ -435,6 +503,9 @@ class Composer {
           int d = std::abs(n.pitch - want);
           bool octave = d % 12 == 0 && d <= 24;
           if (!octave && d > 2) continue;
+          // A note beyond the scale only where the harmony takes it.
+          int root = ChordOfTick(n.tick);
+          if (!Allowed(want, root)) continue;
           bool twin = false;
           for (size_t j = i; j-- > 0 && out_.notes[j].tick == n.tick;)
             twin |= out_.notes[j].sound == sound;
@@ -458,10 +529,17 @@ class Composer {
     }
   }
 
-  // The last chord: tonic chord, bass root and a crash, left to ring in the tail bars.
+  // The last chord: tonic chord and bass root, with a crash (ring out), a kick (cold stop) or
+  // neither and no bass (soft close), left to ring in the tail bars.
   void WriteEnding(int32_t tick) {
-    Add(tick, def_.crash, Part::Crash, -1, 1.0f);
-    if (!def_.bassInst.empty()) {
+    if (def_.ending == 'r') Add(tick, def_.crash, Part::Crash, -1, 1.0f);
+    if (def_.ending == 'c')
+      for (const auto& [stem, steps] : def_.drums[3])
+        if (stem.rfind("kick", 0) == 0) {
+          Add(tick, stem, Part::Kick, -1, 1.0f);
+          break;
+        }
+    if (!def_.bassInst.empty() && def_.ending != 's') {
       const std::vector<int>& set = Pitches(def_.bassInst);
       AddPitched(tick, def_.bassInst, Part::Bass, Nearest(set, set.front() + 5, Pc(0)), 1.0f);
     }
@@ -481,6 +559,7 @@ class Composer {
   const int* scale_;
   int steps_;
   Arrangement out_;
+  std::map<int32_t, int> chordFrom_;  // tick -> chord root from there on
   double chordCenter_ = 0;
   int counterLast_ = -1;
   bool counterUp_ = true;

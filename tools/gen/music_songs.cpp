@@ -14,8 +14,8 @@ using synth::Osc;
 using synth::Patch;
 
 Section S(const char* name, int bars, int intensity, int prog, char melody, bool fill = false,
-          bool crash = false) {
-  return {name, bars, intensity, prog, melody, fill, crash};
+          bool crash = false, char turn = 'f') {
+  return {name, bars, intensity, prog, melody, fill, crash, turn};
 }
 
 // Ticks of a bar start in a form, for tempo changes and stops placed by bar number.
@@ -33,13 +33,15 @@ Song Lanterns() {
   d.progressions = {{0, 5, 3, 4}, {3, 4, 2, 5}, {5, 3, 0, 4}, {0, 2, 3, 4}};
   d.sections = {S("intro", 4, 0, 0, 0),
                 S("verse", 8, 1, 0, 'A'),
+                S("pre", 4, 1, 1, 'B', true, false, 'r'),
                 S("chorus", 8, 2, 2, 'C', true, true),
-                S("break", 4, 0, 1, 0),
                 S("verse", 8, 1, 0, 'A'),
+                S("pre", 4, 1, 1, 'B', true, false, 'b'),
                 S("chorus", 8, 2, 2, 'C', true, true),
-                S("bridge", 8, 1, 1, 'B', true),
+                S("bridge", 6, 1, 3, 'B', true),
                 S("climax", 8, 3, 2, 'C', true, true),
-                S("outro", 4, 0, 0, 'A')};
+                S("outro", 2, 0, 0, 'A')};
+  d.ending = 's';
   d.drums[0] = {{"hat", "x...x...x...x..."}, {"rim", "............x..."}};
   d.drums[1] = {
       {"kick", "x.....x...x....."}, {"snare", "....x.......x..."}, {"hat", "x.x.x.x.x.x.x.x."}};
@@ -117,13 +119,14 @@ Song Copper() {
   d.seed = 23;
   d.progressions = {{0, 0, 5, 6}, {0, 3, 5, 4}, {5, 6, 0, 0}, {3, 4, 0, 6}};
   d.sections = {S("intro", 8, 0, 0, 0, true),
-                S("verse", 16, 1, 0, 'A', true),
-                S("chorus", 8, 2, 2, 'C', true, true),
-                S("break", 8, 1, 3, 'B', true),
-                S("verse", 8, 1, 0, 'A'),
-                S("chorus", 16, 2, 2, 'C', true, true),
-                S("climax", 8, 3, 1, 'C', true, true),
+                S("a", 16, 1, 0, 'A', true),
+                S("break", 8, 1, 3, 'B', true, false, 'b'),
+                S("a", 8, 2, 0, 'A', true, false, 'r'),
+                S("drop", 16, 2, 2, 'C', true, true),
+                S("breakdown", 8, 0, 3, 'B', true),
+                S("drop", 8, 3, 1, 'C', true, true),
                 S("outro", 8, 1, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {
       {"kick", "x.x.......x....."}, {"snare", "....x..x.x..x..."}, {"hat", "x.x.x.x.x.x.x.x."}};
   d.drums[1] = {{"kick", "x.x.......x....."},
@@ -194,13 +197,14 @@ Song Tidepool() {
   d.seed = 37;
   d.progressions = {{0, 3, 5, 4}, {0, 4, 5, 3}, {3, 0, 4, 4}, {5, 3, 0, 4}};
   d.sections = {S("intro", 4, 0, 0, 0),
-                S("a", 16, 1, 0, 'A'),
-                S("b", 8, 2, 3, 'B', true),
-                S("a", 8, 1, 0, 'A'),
-                S("c", 16, 2, 2, 'C', true, true),
-                S("pool", 4, 0, 1, 0),
+                S("a", 12, 1, 0, 'A'),
+                S("b", 6, 2, 3, 'B', true, false, 'r'),
+                S("a", 12, 1, 0, 'A'),
+                S("c", 12, 2, 2, 'C', true, true),
+                S("pool", 8, 0, 1, 'B', true, false, 'b'),
                 S("c", 12, 3, 2, 'C', true, true),
-                S("outro", 4, 0, 0, 0)};
+                S("outro", 6, 0, 0, 0)};
+  d.ending = 's';
   d.drums[0] = {{
       "shaker",
       "....x.......",
@@ -305,10 +309,16 @@ Song Orchard() {
   d.progressions = {{0, 5, 2, 6}, {0, 6, 5, 4}, {5, 6, 0, 0}, {3, 5, 4, 4}};
   d.powerChords = true;
   d.chordVoices = 2;
-  d.sections = {S("intro", 8, 0, 0, 0, true, true),    S("verse", 16, 1, 0, 'A', true),
-                S("pre", 8, 2, 3, 'B', true),          S("chorus", 16, 2, 2, 'C', true, true),
-                S("verse", 8, 1, 1, 'A', true),        S("chorus", 16, 2, 2, 'C', true, true),
-                S("climax", 8, 3, 2, 'C', true, true), S("outro", 8, 1, 0, 0)};
+  d.sections = {S("intro", 8, 0, 0, 0, true, true),
+                S("verse", 16, 1, 0, 'A', true),
+                S("pre", 4, 2, 3, 'B', true, false, 'r'),
+                S("chorus", 16, 2, 2, 'C', true, true),
+                S("verse", 8, 1, 1, 'A', true, false, 'b'),
+                S("pre", 4, 2, 3, 'B', true, false, 'r'),
+                S("chorus", 16, 2, 2, 'C', true, true),
+                S("solo", 8, 3, 2, 'C', true, true),
+                S("outro", 8, 1, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {{"kick", "x.......x......."}, {"ride", "x...x...x...x..."}};
   d.drums[1] = {
       {"kick", "x.......x.x....."}, {"snare", "....x.......x..."}, {"hat", "x.x.x.x.x.x.x.x."}};
@@ -378,11 +388,12 @@ Song Ferry() {
   d.sections = {S("intro", 8, 0, 0, 0),
                 S("verse", 16, 1, 0, 'A', true),
                 S("chorus", 16, 2, 1, 'C', true, true),
-                S("night", 8, 1, 3, 'B', true),
+                S("night", 8, 0, 3, 'B', true, false, 'b'),
                 S("verse", 8, 1, 0, 'A'),
-                S("chorus", 16, 2, 1, 'C', true, true),
+                S("chorus", 16, 2, 1, 'C', true, true, 'r'),
                 S("climax", 8, 3, 1, 'C', true, true),
                 S("outro", 8, 0, 0, 0)};
+  d.ending = 's';
   d.drums[0] = {{"kick", "x.......x......."}, {"hat", "..x...x...x...x."}};
   d.drums[1] = {
       {"kick", "x...x...x...x..."}, {"snare", "....x.......x..."}, {"hat", "..x...x...x...x."}};
@@ -461,14 +472,16 @@ Song Comet() {
   d.mode = Mode::Major;
   d.seed = 79;
   d.progressions = {{0, 4, 5, 3}, {3, 4, 0, 0}, {5, 3, 0, 4}, {3, 0, 4, 5}};
-  d.sections = {S("intro", 8, 0, 0, 0, true),
-                S("verse", 16, 1, 0, 'A', true),
+  d.sections = {S("intro", 4, 0, 0, 0, true),
+                S("verse", 12, 1, 0, 'A', true, false, 'r'),
                 S("chorus", 16, 2, 2, 'C', true, true),
-                S("break", 8, 1, 3, 'B', true),
-                S("verse", 8, 1, 0, 'A'),
+                S("verse", 12, 1, 0, 'A', true, false, 'b'),
                 S("chorus", 16, 2, 2, 'C', true, true),
-                S("climax", 16, 3, 1, 'C', true, true),
-                S("outro", 8, 0, 0, 0)};
+                S("bridge", 8, 1, 3, 'B', true),
+                S("chorus", 16, 2, 2, 'C', true, true, 'r'),
+                S("climax", 8, 3, 1, 'C', true, true),
+                S("outro", 4, 0, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {{"hat", "x.x.x.x.x.x.x.x."}};
   d.drums[1] = {
       {"kick", "x.......x......."}, {"snare", "....x.......x..."}, {"hat", "x.x.x.x.x.x.x.x."}};
@@ -535,13 +548,14 @@ Song Velvet() {
   d.seed = 97;
   d.progressions = {{0, 3, 0, 3}, {5, 6, 0, 0}, {0, 6, 5, 4}, {3, 4, 0, 0}};
   d.sections = {S("intro", 4, 0, 0, 0),
-                S("verse", 12, 1, 0, 'A', true),
+                S("vamp", 12, 1, 0, 'A', true),
                 S("chorus", 8, 2, 2, 'C', true, true),
-                S("verse", 8, 1, 0, 'A', true),
+                S("vamp", 8, 1, 0, 'A', true, false, 'b'),
                 S("chorus", 8, 2, 2, 'C', true, true),
-                S("bridge", 8, 1, 1, 'B', true),
+                S("bridge", 8, 1, 1, 'B', true, false, 'r'),
                 S("climax", 8, 3, 2, 'C', true, true),
                 S("outro", 6, 1, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {{"kick", "x..............."}, {"hat", "x.x.x.x.x.x.x.x."}};
   d.drums[1] = {{"kick", "x.....x...x....."},
                 {"snare", "....x.......x..."},
@@ -622,18 +636,20 @@ Song Cathedral() {
   d.mode = Mode::Minor;
   d.seed = 109;
   d.halfBarChords = true;
+  d.harmonicMinor = true;  // the dominant takes the leading tone
   d.progressions = {{0, 3, 6, 2, 5, 1, 4, 0},
                     {5, 2, 3, 4, 0, 5, 4, 4},
                     {0, 5, 3, 4, 0, 3, 4, 0},
                     {2, 6, 0, 4, 5, 3, 4, 4}};
-  d.sections = {S("intro", 8, 0, 0, 0),
-                S("a", 16, 1, 0, 'A', true),
-                S("b", 8, 1, 1, 'B', true, true),
-                S("a", 8, 1, 0, 'A'),
-                S("c", 16, 3, 2, 'C', true, true),
-                S("toccata", 8, 2, 3, 0, true),
-                S("c", 16, 3, 2, 'C', true, true),
+  d.sections = {S("intro", 4, 0, 0, 0),
+                S("ritornello", 12, 1, 0, 'A', true),
+                S("episode", 8, 1, 1, 'B', true, false, 'b'),
+                S("ritornello", 8, 1, 0, 'A'),
+                S("fugato", 16, 3, 2, 'C', true, true, 'r'),
+                S("toccata", 12, 2, 3, 0, true),
+                S("ritornello", 16, 3, 2, 'C', true, true),
                 S("outro", 4, 0, 0, 0)};
+  d.ending = 'r';
   d.drums[0] = {};
   d.drums[1] = {{"kick", "x.......x......."}, {"hat", "..x...x...x...x."}};
   d.drums[2] = {
@@ -714,13 +730,15 @@ Song Kite() {
   d.seed = 127;
   d.progressions = {{0, 3, 4, 0}, {0, 4, 5, 3}, {3, 0, 4, 0}, {5, 3, 4, 0}};
   d.sections = {S("intro", 8, 0, 0, 0),
-                S("a", 16, 1, 0, 'A', true),
-                S("b", 8, 2, 3, 'B', true, true),
+                S("a", 8, 1, 0, 'A'),
+                S("a", 8, 1, 0, 'A', true),
+                S("b", 8, 2, 3, 'B', true, true, 'b'),
                 S("a", 8, 1, 0, 'A'),
                 S("c", 16, 2, 1, 'C', true, true),
-                S("dance", 8, 2, 2, 0, true),
+                S("dance", 8, 2, 2, 0, true, false, 'r'),
                 S("c", 16, 3, 1, 'C', true, true),
                 S("outro", 8, 1, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {{"shaker", "x.x.x.x.x.x.x.x."}, {"congal", "x.......x......."}};
   d.drums[1] = {{"kick", "x.......x......."},
                 {"congah", "...x...x...x..x."},
@@ -864,10 +882,15 @@ Song Rust() {
   d.mode = Mode::Minor;
   d.seed = 139;
   d.progressions = {{0, 0, 5, 6}, {0, 3, 0, 4}, {5, 6, 0, 0}, {0, 5, 3, 4}};
-  d.sections = {S("intro", 8, 0, 0, 0, true),      S("build", 8, 1, 1, 0, true),
-                S("a", 16, 1, 0, 'A', true),       S("c", 16, 2, 2, 'C', true, true),
-                S("break", 8, 1, 3, 'B', true),    S("a", 8, 2, 0, 'A', true),
-                S("c", 16, 3, 2, 'C', true, true), S("outro", 8, 1, 0, 0)};
+  d.sections = {S("intro", 8, 0, 0, 0, true),
+                S("build", 8, 1, 1, 0, true, false, 'r'),
+                S("a", 12, 1, 0, 'A', true),
+                S("c", 16, 2, 2, 'C', true, true),
+                S("break", 12, 0, 3, 'B', true, false, 'b'),
+                S("a", 8, 2, 0, 'A', true, false, 'r'),
+                S("c", 16, 3, 2, 'C', true, true),
+                S("outro", 8, 1, 0, 0)};
+  d.ending = 'c';
   d.drums[0] = {{"kick", "x...x...x...x..."}, {"hat", "..x...x...x...x."}};
   d.drums[1] = {{"kick", "x...x...x...x..."},
                 {"hat", "..x...x...x...x."},
@@ -960,9 +983,10 @@ Song Starling() {
   d.seed = 151;
   d.progressions = {{5, 3, 0, 4}, {3, 4, 5, 5}, {0, 4, 5, 3}, {3, 0, 4, 4}};
   d.sections = {S("intro", 8, 0, 0, 0, true),         S("build", 16, 1, 0, 'A', true),
-                S("breakdown", 16, 0, 1, 'B'),        S("rise", 8, 2, 3, 0, true),
-                S("drop", 16, 3, 0, 'C', true, true), S("break", 8, 1, 2, 0, true),
+                S("breakdown", 16, 0, 1, 'B'),        S("rise", 8, 2, 3, 0, true, false, 'r'),
+                S("drop", 16, 3, 0, 'C', true, true), S("break", 8, 1, 2, 0, true, false, 'b'),
                 S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 0, 0, 0)};
+  d.ending = 's';
   d.drums[0] = {{"kick", "x...x...x...x..."}, {"hat", "..x...x...x...x."}};
   d.drums[1] = {
       {"kick", "x...x...x...x..."}, {"hat", "..x...x...x...x."}, {"clap", "....x.......x..."}};
@@ -1046,16 +1070,18 @@ Song Moth() {
   d.tonic = 63;  // E-flat
   d.mode = Mode::Major;
   d.swing = true;
+  d.blueNotes = true;  // and the bass walks in by half steps where the list has them
   d.seed = 163;
   d.progressions = {{1, 4, 0, 5}, {3, 4, 2, 5}, {0, 5, 1, 4}, {3, 2, 1, 4}};
   d.sections = {S("intro", 4, 0, 0, 0),
                 S("head", 16, 1, 0, 'A', true),
-                S("turn", 8, 2, 1, 'B', true, true),
+                S("bridge", 8, 2, 1, 'B', true, true),
                 S("head", 8, 1, 0, 'A', true),
-                S("solo", 16, 2, 2, 'C', true, true),
-                S("bridge", 8, 1, 3, 'B', true),
-                S("shout", 8, 3, 2, 'C', true, true),
+                S("solo", 12, 2, 2, 'C', true, false, 'b'),
+                S("solo", 12, 2, 3, 'B', true, true),
+                S("shout", 8, 3, 2, 'C', true, true, 'r'),
                 S("outro", 4, 0, 0, 'A')};
+  d.ending = 'c';
   d.drums[0] = {{"ride", "x...x.x.x...x.x."}, {"hat", "....x.......x..."}};
   d.drums[1] = {{"kick", "x.........x....."},
                 {"snare", "....x.......x..."},
@@ -1125,12 +1151,13 @@ Song Aurora() {
   d.progressions = {{0, 5, 2, 6}, {5, 6, 0, 0}, {0, 3, 5, 4}, {3, 5, 6, 0}};
   d.sections = {S("intro", 4, 0, 0, 0),
                 S("a", 8, 1, 0, 'A', true),
-                S("build", 4, 2, 2, 'B', true),
+                S("build", 4, 2, 2, 'B', true, false, 'r'),
                 S("drop", 16, 3, 0, 'C', true, true),
-                S("break", 8, 0, 1, 'A'),
-                S("build", 4, 2, 2, 'B', true),
+                S("break", 8, 0, 1, 'A', true, false, 'b'),
+                S("build", 4, 2, 2, 'B', true, false, 'r'),
                 S("drop", 16, 3, 0, 'C', true, true),
                 S("outro", 8, 1, 3, 0)};
+  d.ending = 's';
   d.drums[0] = {{"hat", "x...x...x...x..."}};
   d.drums[1] = {
       {"kick", "x.........x....."}, {"snare", "........x......."}, {"hat", "x.x.x.x.x.x.x.x."}};
@@ -1207,10 +1234,14 @@ Song Aurora() {
   SongDef a = d;
   a.seed = 181;
   // Night falls in the middle: the break thins to a bell over the pad, then builds again.
-  a.sections = {S("intro", 4, 0, 0, 0, true),         S("a", 8, 2, 0, 'A', true),
-                S("build", 4, 2, 2, 'B', true),       S("drop", 16, 3, 0, 'C', true, true),
-                S("break", 8, 0, 1, 'A'),             S("build", 4, 2, 2, 'B', true),
-                S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 0, 3, 'A')};
+  a.sections = {S("intro", 4, 0, 0, 0, true),
+                S("a", 8, 2, 0, 'A', true),
+                S("build", 4, 2, 2, 'B', true),
+                S("drop", 16, 3, 0, 'C', true, true),
+                S("break", 8, 0, 1, 'A'),
+                S("build", 4, 2, 2, 'B', true),
+                S("drop", 16, 3, 0, 'C', true, true),
+                S("outro", 4, 0, 3, 'A')};
   a.arp = {"0...1...2...3...", "0.1.2.3.2.1.2.3.", "0121012101210121", "0123212301232123"};
   a.leadRhythms = {"x.x.x.x.x.x.x.x.", "x.x.xxx.x.x.xx.x"};
   a.leadRhythmsBusy = {"x.xxx.xxx.xxx.xx", "xx.xxx.xx.xxx.x."};
@@ -1232,12 +1263,14 @@ Song Lighthouse() {
   d.seed = 191;
   d.progressions = {{0, 5, 2, 6}, {5, 6, 0, 0}, {0, 6, 5, 6}, {3, 5, 6, 0}};
   d.sections = {S("intro", 4, 0, 0, 0),
-                S("a", 16, 1, 0, 'A', true),
-                S("b", 8, 2, 3, 'B', true, true),
+                S("a", 12, 1, 0, 'A', true),
+                S("b", 8, 2, 3, 'B', true, true, 'r'),
                 S("c", 16, 2, 1, 'C', true, true),
-                S("storm", 8, 3, 2, 0, true, true),
-                S("c", 16, 3, 1, 'C', true, true),
+                S("storm", 8, 3, 2, 0, true, true, 'b'),
+                S("a", 4, 1, 0, 'A'),
+                S("c", 16, 3, 1, 'C', true, true, 'r'),
                 S("outro", 4, 1, 0, 'A')};
+  d.ending = 'r';
   d.drums[0] = {{"taiko", "x.......x......."}};
   d.drums[1] = {
       {"kick", "x.......x......."}, {"snare", "....x.......x..."}, {"taiko", "x..x..x........."}};
