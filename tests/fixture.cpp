@@ -107,16 +107,16 @@ void LinkContent(const std::string& folder) {
   }
 }
 
-int RunCommand(const std::string& command, std::string& out) {
+int RunCommand(const std::string& command, std::string& out, bool withErrors) {
   out.clear();
 #ifdef _WIN32
   // cmd takes the program's path with backslashes only.
   std::string line = command;
   for (size_t i = 0; i < line.size() && line[i] != ' '; ++i)
     if (line[i] == '/') line[i] = '\\';
-  FILE* pipe = _popen((line + " 2>NUL").c_str(), "rb");
+  FILE* pipe = _popen((line + (withErrors ? " 2>&1" : " 2>NUL")).c_str(), "rb");
 #else
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
 #endif
   if (!pipe) return -1;
   char buffer[4096];

@@ -47,8 +47,9 @@ class GameTest : public ::testing::Test {
 // Links the built content (image/ and sound/) into a folder.
 void LinkContent(const std::string& folder);
 
-// Runs a command line through the system's shell with its standard error discarded; returns its
-// exit status (-1 when it could not run or did not exit) and its standard output.
-int RunCommand(const std::string& command, std::string& out);
+// Runs a command line through the system's shell; returns its exit status (-1 when it could not
+// run or did not exit) and its standard output, followed by its standard error when withErrors
+// (otherwise that is discarded).
+int RunCommand(const std::string& command, std::string& out, bool withErrors = false);
 
 }  // namespace testing_support

@@ -10,8 +10,20 @@ using testing_support::ReadText;
 using testing_support::WriteBytes;
 using testing_support::WriteText;
 
-const char* kSavedDefaults =
-    "[Main]\nKey=\"KESTROVAN\"\n[KeyConfig]\n0=44\n1=45\n2=42\n3=57\n4=1\n5=2\n";
+// Text as the game writes it: with the system's line ends (CR LF on Windows).
+std::string Written(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += platform::TextLineEnd();
+    else
+      out += c;
+  }
+  return out;
+}
+
+const std::string kSavedDefaults =
+    Written("[Main]\nKey=\"KESTROVAN\"\n[KeyConfig]\n0=44\n1=45\n2=42\n3=57\n4=1\n5=2\n");
 
 class Settings : public GameTest {
  protected:
@@ -39,6 +51,10 @@ TEST_F(Settings, BindingsFromTheFile) {
        {30, 45, 42, 57, 1, 2},
        false},
       {"marker in small letters", "[Main]\nKey=kestrovan\n[KeyConfig]\n0=30\n", defaults, true},
+      {"CR LF line ends",
+       "[Main]\r\nKey=\"KESTROVAN\"\r\n[KeyConfig]\r\n0=30\r\n5=4\r\n",
+       {30, 45, 42, 57, 1, 4},
+       false},
       {"blanks around a value",
        "[Main]\nKey=KESTROVAN\n[KeyConfig]\n3=  57  \n0= 16\t\n",
        {16, 45, 42, 57, 1, 2},
@@ -66,8 +82,8 @@ TEST_F(Settings, BindingsFromTheFile) {
     EXPECT_EQ(Bindings(), c.bindings) << c.name;
     std::string after = ReadText(dir.File("kest.ini"));
     if (c.rewritten) {
-      EXPECT_NE(after.find("Key=KESTROVAN\n"), std::string::npos) << c.name;
-      EXPECT_NE(after.find("5=2\n"), std::string::npos) << c.name;
+      EXPECT_NE(after.find(Written("Key=KESTROVAN\n")), std::string::npos) << c.name;
+      EXPECT_NE(after.find(Written("5=2\n")), std::string::npos) << c.name;
     } else {
       EXPECT_EQ(after, c.ini) << c.name << ": a good file is only read";
     }
@@ -87,9 +103,10 @@ TEST_F(Settings, WritingKeepsEveryOtherLine) {
             "; my bindings\n[Main]\nKey=KESTROVAN\n\n[KeyConfig]\n0=30\n2=32\n\n[Other]\nx=1\n");
   app::LoadSettings();
   app::SaveSettings();
-  EXPECT_EQ(ReadText(dir.File("kest.ini")),
-            "; my bindings\n[Main]\nKey=\"KESTROVAN\"\n\n[KeyConfig]\n0=30\n2=32\n1=45\n3=57\n4=1\n"
-            "5=2\n\n[Other]\nx=1\n");
+  EXPECT_EQ(
+      ReadText(dir.File("kest.ini")),
+      Written("; my bindings\n[Main]\nKey=\"KESTROVAN\"\n\n[KeyConfig]\n0=30\n2=32\n1=45\n3=57\n"
+              "4=1\n5=2\n\n[Other]\nx=1\n"));
 }
 
 TEST_F(Settings, ReadIniReturnsAtMost127Characters) {

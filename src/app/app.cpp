@@ -68,14 +68,15 @@ void StartUp() {
     platform::Init();
     platform::OnSessionEnd(SaveAtSessionEnd);
     std::string programDir = platform::ProgramDir();
-    std::string dataDir = platform::DataDir(programDir);
+    platform::DataFolder data = platform::ChooseDataFolder(programDir);
     // A second copy using the same folder ends here, having created, opened and saved nothing.
-    if (!platform::AcquireInstanceLock(dataDir)) platform::EndProcess(0);
+    // Without a folder that takes files there is no lock to hold, and nothing to save anyway.
+    if (data.writable && !platform::AcquireInstanceLock(data.dir)) platform::EndProcess(0);
     auto withSlash = [](std::string dir) {
       return dir.empty() || dir.back() != '/' ? dir + '/' : dir;
     };
     AppDir = withSlash(programDir);
-    DataDir = withSlash(dataDir);
+    DataDir = withSlash(data.dir);
     BaseCaption = "Kestrovan VANTREL";
     platform::CreateWindow(BaseCaption);
     LoadSettings();

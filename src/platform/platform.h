@@ -41,9 +41,34 @@ std::string ProgramDir();
 // The folder of the running executable, from the system (what the game's backend reports).
 std::string ExecutableDir();
 
-// The folder for the files the game writes (settings, scores, error report, lock), given the
-// program folder, without a trailing slash.
-std::string DataDir(const std::string& programDir);
+// Where the game keeps the files it writes (settings, scores, error report, lock): the program
+// folder when a file can be created there (a portable folder), otherwise the player's own data
+// folder (UserDataDir), created on first use. When neither can take a file, the program folder,
+// not writable: the game reads what it holds and saves nothing, and the backend says so once on
+// standard error. dir has no trailing slash.
+struct DataFolder {
+  std::string dir;
+  bool writable = true;
+};
+DataFolder ChooseDataFolder(const std::string& programDir);
+
+// The choice itself: the program folder, else the user's folder, whichever canUse (which may
+// create the folder) accepts first; else the program folder, not writable.
+DataFolder PickDataFolder(const std::string& programDir, const std::string& userDir,
+                          bool (*canUse)(const std::string& dir));
+
+// The player's data folder for the game, from the environment: $XDG_DATA_HOME/kestrovan or
+// $HOME/.local/share/kestrovan on Linux (a value that is not an absolute path is ignored),
+// %APPDATA%/Kestrovan on Windows; "" when the environment names none.
+std::string UserDataDir();
+// The same from given values (primary: XDG_DATA_HOME or APPDATA; home: HOME, unused on Windows).
+std::string UserDataDirFrom(const std::string& primary, const std::string& home);
+
+// Creates the folder with its missing parents (new ones private to the user where the system
+// has such a notion) and creates the lock file's name in it; false when either fails. This is
+// the test of ChooseDataFolder: trying, never reading permission bits, which root and access
+// lists defeat.
+bool PrepareDataDir(const std::string& dir);
 
 // Takes the single-instance lock of the data folder. False when another running copy holds
 // it. The system drops the lock when the process ends, so a crash leaves no stale lock.
@@ -55,6 +80,10 @@ bool LockFileIn(const std::string& dir);
 // The line end of the text files the game writes: CR LF on Windows, LF elsewhere. The readers
 // accept both everywhere.
 const char* TextLineEnd();
+
+// For the command-line tools: their arguments (without the program name) as UTF-8, with the
+// standard output and error set to pass bytes unchanged (no CR LF translation on Windows).
+std::vector<std::string> ToolArguments(int argc, char** argv);
 
 // Current local date and time of day as display texts ("2026-12-16", "01:23:45").
 void DateTimeTexts(std::string& date, std::string& time);
@@ -139,6 +168,7 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
 // Writes bytes to a temporary file beside path, flushes it and renames it over path, so a
 // crash leaves the old or the new file, never a torn one. False on any failure (path unchanged).
+// A file the player made read-only is never replaced (false).
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 // Appends text to a file, creating it. False on failure.
 bool AppendFile(const std::string& path, const std::string& text);

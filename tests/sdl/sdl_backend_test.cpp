@@ -108,6 +108,9 @@ class SdlBackend : public ::testing::Test {
   void SetUp() override {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Reading back a presented frame works on the software renderer; on Windows SDL would
+    // otherwise pick Direct3D even for the dummy driver's window.
+    SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
   }
   void TearDown() override { sdl_backend::Shutdown(); }
   Folder folder;
@@ -481,7 +484,7 @@ TEST_F(SdlBackend, ConsoleEventsAreCloseRequestsAtTheNextYield) {
   }
 }
 
-TEST_F(SdlBackend, TheSessionEndingIsACloseRequestOfTheWindow) {
+TEST_F(SdlBackend, TheGameAgreesToEndTheSessionAndPlaysOnUntilItEnds) {
   // A real window: the system's messages reach it only through its window procedure.
   SDL_setenv("SDL_VIDEODRIVER", "windows", 1);
   platform::Init();
@@ -489,10 +492,13 @@ TEST_F(SdlBackend, TheSessionEndingIsACloseRequestOfTheWindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   ASSERT_TRUE(SDL_GetWindowWMInfo(sdl_backend::Window(), &info)) << SDL_GetError();
-  // The system asks every window whether the session may end; the game agrees and closes.
+  // The system asks every window whether the session may end; the game agrees but keeps its
+  // window until the end comes (WM_ENDSESSION, which saves and ends the process: the end-to-end
+  // test covers that). A cancelled end changes nothing.
   EXPECT_EQ(SendMessageW(info.info.win.window, WM_QUERYENDSESSION, 0, 0), TRUE);
+  SendMessageW(info.info.win.window, WM_ENDSESSION, FALSE, 0);
   platform::Yield();
-  EXPECT_TRUE(platform::CloseRequested());
+  EXPECT_FALSE(platform::CloseRequested());
 }
 #endif
 

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "replay.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args = platform::ToolArguments(argc, argv);
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
   return replay::Run(args, std::cout, std::cerr);
 }

@@ -58,8 +58,9 @@ void EndProcess(int status) { throw headless::ProcessEnded{status}; }
 
 bool AcquireInstanceLock(const std::string&) { return !S().instanceLockTaken; }
 std::string ProgramDir() { return S().programDir; }
-std::string DataDir(const std::string& programDir) {
-  return S().dataDir.empty() ? programDir : S().dataDir;
+// Scripted instead of tried, so a test's folder holds only what the game writes.
+DataFolder ChooseDataFolder(const std::string& programDir) {
+  return {S().dataDir.empty() ? programDir : S().dataDir, S().dataWritable};
 }
 
 void MessageBox(const std::string& title, const std::string& text) {

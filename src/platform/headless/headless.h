@@ -53,6 +53,7 @@ struct State {
   std::vector<std::string> messageBoxes;      // "title|text"
   std::string programDir = ".";
   std::string dataDir;                 // empty: the program folder
+  bool dataWritable = true;            // what ChooseDataFolder reports
   bool instanceLockTaken = false;      // simulate another running copy
   int liveSounds = 0;                  // decoded sounds not yet freed
   void (*sessionEndSave)() = nullptr;  // what OnSessionEnd registered

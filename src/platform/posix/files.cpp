@@ -46,8 +46,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 }  // namespace
 
+// A file the player made read-only: no write bit at all (root writes anything, so the bits are
+// what tells), or one this user may not write.
+bool ReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (Faults().failOpenForWrite) return false;
+  // A rename would replace it all the same: the folder, not the file, decides that.
+  if (ReadOnlyFile(path)) return false;
   std::string temp = path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

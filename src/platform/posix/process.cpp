@@ -2,9 +2,12 @@
 // systems, the same for both backends.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -43,6 +46,38 @@ void DateTimeTexts(std::string& date, std::string& time) {
   std::strftime(t, sizeof t, "%H:%M:%S", &local);
   date = d;
   time = t;
+}
+
+std::string UserDataDirFrom(const std::string& primary, const std::string& home) {
+  // Relative values are invalid and ignored, as the XDG base directory rules say.
+  if (!primary.empty() && primary[0] == '/') return primary + "/kestrovan";
+  if (!home.empty() && home[0] == '/') return home + "/.local/share/kestrovan";
+  return "";
+}
+
+std::string UserDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  return UserDataDirFrom(xdg ? xdg : "", home ? home : "");
+}
+
+bool PrepareDataDir(const std::string& dir) {
+  if (dir.empty()) return false;
+  // Folders made here are the player's own (0700), as the XDG rules ask of the data folder.
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  std::string lock = dir + (dir.back() == '/' ? "" : "/") + ".kestrovan.lock";
+  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::vector<std::string> ToolArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 const char* TextLineEnd() { return "\n"; }

@@ -76,7 +76,18 @@ void EndProcess(int status) {
 
 std::string ProgramDir() { return ExecutableDir(); }
 
-std::string DataDir(const std::string& programDir) { return programDir; }
+DataFolder ChooseDataFolder(const std::string& programDir) {
+  std::string userDir = UserDataDir();
+  DataFolder folder = PickDataFolder(programDir, userDir, PrepareDataDir);
+  if (!folder.writable) {
+    std::fprintf(stderr,
+                 "Kestrovan: cannot create files in %s%s%s; the settings and scores of this run "
+                 "will not be saved.\n",
+                 programDir.c_str(), userDir.empty() ? "" : " nor in ", userDir.c_str());
+    std::fflush(stderr);
+  }
+  return folder;
+}
 
 bool AcquireInstanceLock(const std::string& dir) { return LockFileIn(dir); }
 

@@ -52,6 +52,10 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (Faults().failOpenForWrite) return false;
   std::wstring target = win::WidePath(path);
+  // A file the player made read-only is kept (the move would fail on it too).
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return false;
   std::wstring temp = target + L".tmp";
   HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,9 +1,16 @@
 // process.cpp: program folder, single-instance lock, date/time texts and line ends on Windows,
 // the same for both backends.
+// windows.h first, through win.h, which takes back the macros that rename platform.h's names.
+#include "platform/windows/win.h"
+// clang-format off
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "platform/windows/win.h"
 
 namespace platform {
 
@@ -52,6 +59,54 @@ void DateTimeTexts(std::string& date, std::string& time) {
   std::snprintf(t, sizeof t, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
   date = d;
   time = t;
+}
+
+std::string UserDataDirFrom(const std::string& primary, const std::string&) {
+  std::string dir = primary;
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  bool absolute = (dir.size() >= 3 && dir[1] == ':' && dir[2] == '/') || dir.rfind("//", 0) == 0;
+  if (!absolute) return "";
+  if (dir.back() != '/') dir += '/';
+  return dir + "Kestrovan";
+}
+
+std::string UserDataDir() {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  return UserDataDirFrom(appData ? win::Narrow(appData) : "", "");
+}
+
+bool PrepareDataDir(const std::string& dir) {
+  if (dir.empty()) return false;
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    std::string part = dir.substr(0, at);
+    // Drives, shares and folders that exist refuse; creating the lock below decides.
+    CreateDirectoryW(win::WidePath(part).c_str(), nullptr);
+  }
+  std::string lock = dir + (dir.back() == '/' ? "" : "/") + ".kestrovan.lock";
+  HANDLE file = CreateFileW(win::WidePath(lock).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return true;
+  }
+  // A running copy holds the lock open: the folder takes files all the same.
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+std::vector<std::string> ToolArguments(int, char**) {
+  // The narrow argv is in the system's code page; the wide command line has every letter.
+  std::vector<std::string> args;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(win::Narrow(wide[i]));
+    LocalFree(wide);
+  }
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return args;
 }
 
 const char* TextLineEnd() { return "\r\n"; }

@@ -1,6 +1,11 @@
 // sdl_os.cpp: the Windows parts of the SDL backend: close requests from the console and from the
 // end of the session, the 1 ms timer resolution and the error message box.
+// windows.h first, through win.h, which takes back the macros that rename platform.h's names.
+#include "platform/windows/win.h"
+// clang-format off
+#include <mmsystem.h>
 #include <SDL_syswm.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +14,6 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_maps.h"
 #include "platform/windows/console.h"
-#include "platform/windows/win.h"
 
 namespace {
 
@@ -36,12 +40,10 @@ BOOL WINAPI OnConsoleEvent(DWORD type) { return win::HandleConsoleEvent(type) ? 
 
 // Sits in front of SDL's window procedure. The end of the session is sent to the window, not
 // queued, and the process may be stopped as soon as WM_ENDSESSION returns: the files are saved
-// inside it. WM_QUERYENDSESSION alone asks to close, like the close button.
+// inside it. WM_QUERYENDSESSION only asks whether the session may end (another program may
+// still cancel it): the game agrees and goes on, with its window, until it is told.
 LRESULT CALLBACK SessionWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_QUERYENDSESSION) {
-    InterlockedExchange(&gSignalled, 1);
-    return TRUE;
-  }
+  if (message == WM_QUERYENDSESSION) return TRUE;
   if (message == WM_ENDSESSION && wparam != 0) SaveAndEnd();
   return CallWindowProcW(gSdlWindowProc, window, message, wparam, lparam);
 }

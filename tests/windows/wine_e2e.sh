@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# wine_e2e.sh: end-to-end runs of the Windows game under Wine, from the shipped archive.
+#   wine_e2e.sh GAME_EXE BUILD_DIR CASE FOLDER
+# CASE is one of window, second_copy, missing_sheet, session_end, ctrl_c. FOLDER is "ascii" (the
+# archive unpacked under a plain folder) or "unicode" (under "Spiele für Jürgen", so every file
+# the game reads and writes has non-ASCII letters in its path). Each run has its own Xvfb with
+# openbox and uses the Wine prefix of the test run (scripts/wine.sh). The game finds its DLLs
+# only beside itself, as on a player's machine. Every wait polls with a deadline.
+set -uo pipefail
+
+GAME_EXE="$1"
+BUILD_DIR="$2"
+CASE="$3"
+FOLDER="$4"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../../scripts/wine.sh
+source "$REPO/scripts/wine.sh"
+
+WINDOW_DEADLINE=60
+EXIT_DEADLINE=30
+CAPTION="Kestrovan VANTREL"
+ZIP="$BUILD_DIR/kestrovan-windows.zip"
+
+WORK="$(mktemp -d /tmp/kest-wine-e2e.XXXXXX)"
+GAME_PIDS=()
+
+cleanup() {
+  local pid
+  for pid in "${GAME_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kest_xvfb_stop
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($CASE, $FOLDER): $*" >&2
+  local log
+  for log in "$WORK"/run-*/stderr; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+[ -f "$ZIP" ] || fail "no archive $ZIP"
+for tool in Xvfb openbox wmctrl xdotool xwininfo unzip; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# The game folder: the archive's top folder "kestrovan", unpacked in a folder of the case.
+case "$FOLDER" in
+  ascii) PARENT="$WORK/games" ;;
+  unicode) PARENT="$WORK/Spiele für Jürgen" ;;
+  *) fail "unknown folder kind $FOLDER" ;;
+esac
+GAME="$PARENT/kestrovan"
+
+# The DLLs come from the game's folder alone.
+export KEST_WINE_DLL_DIRS=""
+kest_wine_prefix || fail "no Wine prefix"
+kest_xvfb_start || fail "no X server"
+
+unpack_game() {
+  mkdir -p "$PARENT"
+  unzip -q "$ZIP" -d "$PARENT" || fail "could not unpack $ZIP"
+  [ -f "$GAME/kestrovan.exe" ] || fail "the archive holds no kestrovan/kestrovan.exe"
+}
+
+# start_game NAME [console]: starts the game from another current folder (with "console": from
+# a command prompt, whose console the game shares); the run's pid, exit status and output land
+# in $WORK/run-NAME.
+start_game() {
+  local run="$WORK/run-$1" command=("$GAME/kestrovan.exe")
+  [ "${2:-}" = console ] && command=(cmd /c "$(kest_wine_winpath "$GAME/kestrovan.exe")")
+  mkdir -p "$run"
+  (
+    cd "$run" || exit 1
+    # A background job starts with Ctrl+C ignored; the game gets the default, as from a console
+    # window.
+    kest_wine env --default-signal=INT wine "${command[@]}" >"$run/stdout" 2>"$run/stderr" &
+    echo $! >"$run/pid"
+    wait $!
+    echo $? >"$run/status.tmp"
+    mv "$run/status.tmp" "$run/status"
+  ) &
+  kest_wait_for 5 test -s "$run/pid" || fail "run $1 did not start"
+  GAME_PIDS+=("$(cat "$run/pid")")
+}
+
+expect_exit() {
+  kest_wait_for "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
+  local status
+  status="$(cat "$WORK/run-$1/status")"
+  [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
+}
+
+wait_game_window() {
+  WINDOW="$(kest_window_wait "$CAPTION" "$WINDOW_DEADLINE")" || fail "no window named \"$CAPTION\""
+}
+
+# The files a normal exit leaves: the default bindings with Windows line ends, 960 zero bytes.
+expect_saved_files() {
+  local expected=$'[Main]\r\nKey="KESTROVAN"\r\n[KeyConfig]\r\n0=44\r\n1=45\r\n2=42\r\n3=57\r\n4=1\r\n5=2\r\n'
+  [ -f "$GAME/kest.ini" ] || fail "kest.ini was not written"
+  [ "$(cat "$GAME/kest.ini"; echo x)" = "${expected}x" ] || {
+    od -c "$GAME/kest.ini" >&2
+    fail "kest.ini is not the default settings with CR LF line ends"
+  }
+  head -c 960 /dev/zero >"$WORK/zeros"
+  cmp -s "$GAME/score.ini" "$WORK/zeros" || fail "score.ini is not 960 zero bytes"
+}
+
+files_snapshot() {
+  (cd "$1" && find . -maxdepth 1 -type f -printf '%p %s %T@ ' -exec md5sum {} \; | sort)
+}
+
+close_window() { wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"; }
+
+# ---- cases ----------------------------------------------------------------------------------
+
+case_window() {
+  unpack_game
+  start_game main
+  wait_game_window
+  [ "$(kest_window_size "$WINDOW")" = "120 160" ] ||
+    fail "client area is $(kest_window_size "$WINDOW"), not 120 160"
+  xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || fail "could not focus the window"
+  # zoom_step KEY CAPTION SIZE: one key press, then the caption and client size of the next step.
+  zoom_step() {
+    xdotool key --window "$WINDOW" "$1" || fail "could not press $1"
+    shows() {
+      [ "$(xdotool getwindowname "$WINDOW")" = "$1" ] && [ "$(kest_window_size "$WINDOW")" = "$2" ]
+    }
+    kest_wait_for 10 shows "$2" "$3" ||
+      fail "after $1: \"$(xdotool getwindowname "$WINDOW")\" $(kest_window_size "$WINDOW"), expected \"$2\" $3"
+  }
+  zoom_step w "$CAPTION (x1.5)" "180 240"
+  zoom_step w "$CAPTION (x2.0)" "240 320"
+  zoom_step q "$CAPTION (x1.5)" "180 240"
+  zoom_step q "$CAPTION" "120 160"
+  close_window
+  expect_exit main 0
+  expect_saved_files
+  [ ! -e "$GAME/error.txt" ] || fail "error.txt written on a normal exit"
+  [ -z "$(ls -A "$WORK/run-main" | grep -v -e '^pid$' -e '^status$' -e '^stdout$' -e '^stderr$')" ] ||
+    fail "files written into the current folder instead of the program folder"
+}
+
+case_second_copy() {
+  unpack_game
+  start_game first
+  wait_game_window
+  local before
+  before="$(files_snapshot "$GAME")"
+  start_game second
+  expect_exit second 0
+  [ "$(files_snapshot "$GAME")" = "$before" ] || fail "the second copy changed a file"
+  [ "$(xdotool search --name "^$CAPTION\$" | wc -l)" = 1 ] || fail "the second copy made a window"
+  [ ! -s "$WORK/run-second/stderr" ] || fail "the second copy said something"
+  close_window
+  expect_exit first 0
+  expect_saved_files
+}
+
+case_missing_sheet() {
+  unpack_game
+  rm "$GAME/image/skin.bmp"
+  start_game main
+  # The probe reads the box's text through the Windows API and presses OK.
+  local text expected
+  text="$(kest_wine wine "$KEST_MSGBOX_PROBE" MIRKOVANE "$WINDOW_DEADLINE" 2>/dev/null | tr -d '\r\n')" ||
+    fail "no MIRKOVANE message box"
+  expected="$(printf 'StartUpでエラーが発生したので強制終了しました。\r\nエラーの詳細はerror.txtを参照してください。' |
+    od -An -tx1 | tr -d ' \n')"
+  [ "$text" = "$expected" ] || fail "the message box shows $text, expected $expected"
+  expect_exit main 1
+  [ -f "$GAME/error.txt" ] || fail "no error.txt"
+  [ "$(wc -l <"$GAME/error.txt")" = 1 ] || fail "error.txt should have one line"
+  grep -q $' @StartUp\r$' "$GAME/error.txt" || fail "error.txt line does not end in \" @StartUp\" CR LF"
+  grep -q $'^Key="KESTROVAN"\r$' "$GAME/kest.ini" || fail "settings not saved on the error exit"
+}
+
+# The end of the session (logoff, shutdown): Wine tells every window, then ends the processes.
+case_session_end() {
+  unpack_game
+  start_game main
+  wait_game_window
+  kest_wine timeout 60 wineboot --end-session >/dev/null 2>&1
+  expect_exit main 0
+  expect_saved_files
+}
+
+# Ctrl+C in the command prompt the game was started from: Wine turns a SIGINT to a process
+# that shares a console into that console's Ctrl+C event.
+case_ctrl_c() {
+  unpack_game
+  start_game main console
+  wait_game_window
+  local pid
+  pid="$(pgrep -f -x "$(kest_wine_winpath "$GAME/kestrovan.exe" | sed 's/[\\.]/\\&/g')" | head -n1)"
+  [ -n "$pid" ] || fail "no process of the game"
+  kill -INT "$pid"
+  expect_exit main 0
+  expect_saved_files
+}
+
+"case_$CASE"
+echo "ok ($CASE, $FOLDER)"
