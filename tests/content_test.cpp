@@ -244,22 +244,32 @@ TEST(Content, AutoplayPlaysEveryChartPerfectly) {
   }
 }
 
-// The chart tool's mix report of every chart, as name -> value (the first number of a line).
+// The chart tool's mix report of every chart, as name -> value (the first number of a line);
+// two reports run at a time.
 const std::map<int, std::map<std::string, double>>& MixReports() {
   static const std::map<int, std::map<std::string, double>> reports = [] {
     std::map<int, std::map<std::string, double>> out;
-    std::string tool = KEST_CHART_TOOL;
+    std::string tool = std::string(KEST_BUILD_DIR) + "/tools/chart/kestrovan-chart";
     if (!fs::exists(tool)) return out;
-    for (const chart::ChartEntry& e : chart::ChartTable()) {
-      std::string command = tool + " mix-report " + SoundDir(e.folder) + "/" + e.chartFile +
-                            " --id " + std::to_string(e.id) + " --sounds " + SoundDir(e.folder);
-      std::string report;
-      if (testing_support::RunCommand(command, report) == -1) continue;
-      std::istringstream lines(report);
-      for (std::string text; std::getline(lines, text);) {
-        size_t colon = text.find(": ");
-        if (colon == std::string::npos) continue;
-        out[e.id][text.substr(0, colon)] = std::strtod(text.c_str() + colon + 2, nullptr);
+    using Pipe = std::unique_ptr<FILE, int (*)(FILE*)>;
+    const std::vector<chart::ChartEntry>& table = chart::ChartTable();
+    for (size_t first = 0; first < table.size(); first += 2) {
+      std::vector<std::pair<int, Pipe>> running;
+      for (size_t i = first; i < table.size() && i < first + 2; ++i) {
+        const chart::ChartEntry& e = table[i];
+        std::string command = tool + " mix-report " + SoundDir(e.folder) + "/" + e.chartFile +
+                              " --id " + std::to_string(e.id) + " --sounds " + SoundDir(e.folder);
+        running.emplace_back(e.id, Pipe(popen(command.c_str(), "r"), pclose));
+      }
+      for (auto& [id, pipe] : running) {
+        if (!pipe) continue;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe.get())) {
+          std::string text = line;
+          size_t colon = text.find(": ");
+          if (colon == std::string::npos) continue;
+          out[id][text.substr(0, colon)] = std::strtod(text.c_str() + colon + 2, nullptr);
+        }
       }
     }
     return out;

@@ -54,16 +54,13 @@ double Power(const float* x, size_t preroll, size_t n) {
   constexpr size_t kBlock = kMixRate * 2 / 5;  // 400 ms
   State st = Open(EBUR128_MODE_M, 400);
   Feed(st.get(), x, preroll);
+  static const std::vector<float> kSilence(kBlock, 0.0f);
   double energy = 0;
-  std::vector<float> tail(kBlock, 0.0f);
   for (size_t at = 0; at < n; at += kBlock) {
     size_t take = std::min(kBlock, n - at);
-    const float* from = x + preroll + at;
-    if (take < kBlock) {  // the last short block: weighted with zeros after it
-      std::copy(from, from + take, tail.begin());
-      from = tail.data();
-    }
-    Feed(st.get(), from, kBlock);
+    // The last short block is weighted with silence after it.
+    Feed(st.get(), x + preroll + at, take);
+    Feed(st.get(), kSilence.data(), kBlock - take);
     double lufs = 0;
     ebur128_loudness_window(st.get(), 400, &lufs);
     energy += PowerOf(lufs) * kBlock;

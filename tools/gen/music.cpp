@@ -1,6 +1,8 @@
 // music.cpp: writes every song's sounds and charts: renders each WAV file the sound lists
-// name, composes each chart's arrangement, cuts the chart, checks it and writes it. Songs are
-// shared out over two threads; each song's output depends only on its own description.
+// name, composes each chart's arrangement, cuts the chart and checks it, shapes the sounds so
+// none is cut while it still sounds, balances the instruments so the player's notes carry the
+// mix, and writes it all. Songs are shared out over two threads; each song's output depends
+// only on its own description.
 #include "music.h"
 
 #include <algorithm>
@@ -178,7 +180,8 @@ struct PlayLevels {
 };
 PlayLevels MeasurePlay(const chartkit::Chart& c, int bpm, const chart::ChartEntry& entry,
                        const std::map<std::string, synth::Buf>& sounds,
-                       const chartkit::Meter& meter) {
+                       const chartkit::Meter& meter, std::vector<float>& mix,
+                       std::vector<float>& rest) {
   std::vector<const synth::Buf*> slot(256, nullptr);
   std::vector<size_t> lengths(256, 0);
   for (const chart::SoundPair& p : entry.sounds) {
@@ -191,7 +194,8 @@ PlayLevels MeasurePlay(const chartkit::Chart& c, int bpm, const chart::ChartEntr
   std::vector<chartkit::SoundSpan> spans = chartkit::Spans(c, tl, lengths);
   size_t length = static_cast<size_t>(tl.At(c.EndTick()) * 44.1) + 1;
   for (const chartkit::SoundSpan& s : spans) length = std::max(length, s.end);
-  std::vector<float> mix(length, 0.0f), rest(length, 0.0f);
+  mix.assign(length, 0.0f);
+  rest.assign(length, 0.0f);
   for (const chartkit::SoundSpan& s : spans) {
     const synth::Buf& snd = *slot[static_cast<size_t>(s.slot)];
     for (size_t i = s.start; i < s.end; ++i) {
@@ -310,6 +314,8 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   const std::map<std::string, synth::Buf> rendered = sounds;
   chartkit::Meter meter = chartkit::LoudnessMeter();
   std::map<std::string, double> instGain, shapedEnergy;
+  // The energies of each sound as last ended (a sound ends the same way at the same length).
+  std::map<std::string, std::pair<size_t, SoundEnergy>> energyOf;
   auto shape = [&] {
     sounds = rendered;
     std::map<std::string, double> restartMs;
@@ -319,6 +325,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
         auto last = lastOnSlot.find(u.slot);
         if (last != lastOnSlot.end()) {
           double gap = u.ms - last->second;
+          if (gap <= 0) continue;  // a restart on the same tick replaces the sound unheard
           auto it = restartMs.find(u.stem);
           if (it == restartMs.end() || gap < it->second) restartMs[u.stem] = gap;
         }
@@ -332,6 +339,11 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
     }
     std::map<std::string, SoundEnergy> energy;
     for (const auto& [stem, buf] : sounds) {
+      auto known = energyOf.find(stem);
+      if (known != energyOf.end() && known->second.first == buf.size()) {
+        energy[stem] = known->second.second;
+        continue;
+      }
       SoundEnergy& e = energy[stem];
       e.weighted = WeightedEnergy(meter, buf);
       std::vector<float> low = chartkit::LowPass(buf, 250.0);
@@ -339,6 +351,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
         e.plain += static_cast<double>(buf[i]) * buf[i];
         e.low += static_cast<double>(low[i]) * low[i];
       }
+      energyOf[stem] = {buf.size(), e};
     }
     instGain = BalanceInstruments(uses, goals, energy);
     for (auto& [stem, buf] : sounds) {
@@ -351,13 +364,14 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   // Raises the note share goal of a chart whose notes, missed, would not cost enough loudness
   // (the meter gates and weighs time unlike the energy sums); a few rounds at most.
   std::vector<PlayLevels> levels;
+  std::vector<float> mix, rest;  // reused from chart to chart
   auto meetDrops = [&] {
     for (int round = 0;; ++round) {
       levels.clear();
       bool short_ = false;
       for (size_t c = 0; c < planned.size(); ++c) {
-        levels.push_back(
-            MeasurePlay(parsedCharts[c], planned[c].entry->bpm, *planned[c].entry, sounds, meter));
+        levels.push_back(MeasurePlay(parsedCharts[c], planned[c].entry->bpm, *planned[c].entry,
+                                     sounds, meter, mix, rest));
         double want = (planned[c].level >= 6 ? 3.0 : 2.0) + 0.2;
         if (levels.back().full - levels.back().background < want) {
           goals[c] = std::min(0.9, goals[c] + 0.05);
@@ -401,9 +415,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
       }
     }
     if (!again) break;
-    std::vector<double> kept = goals;
     cutAll();
-    goals = kept;
     shape();
   }
   meetDrops();
