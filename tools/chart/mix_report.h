@@ -174,6 +174,26 @@ inline int DistinctDrumBars(const Chart& c, const std::vector<std::string>& file
   return static_cast<int>(bars.size());
 }
 
+// Whether a sound (a note's) is buried in the mix it is part of: over the first moments of
+// the sound, its own weighted power lies more than the rules' margin under everything else's.
+inline bool Buried(const std::vector<float>& mix, const std::vector<float>& sound,
+                   const SoundSpan& s, const Meter& meter, const MixRules& rules = {}) {
+  size_t window = static_cast<size_t>(rules.buriedWindowMs * kMixRate / 1000.0);
+  size_t preroll = kMixRate / 20;  // settles the weighting filters
+  std::vector<float> own(preroll + window), others(preroll + window);
+  for (size_t k = 0; k < own.size(); ++k) {
+    long at = static_cast<long>(s.start) - static_cast<long>(preroll) + static_cast<long>(k);
+    bool inside = at >= 0 && static_cast<size_t>(at) < mix.size();
+    size_t i = static_cast<size_t>(at);
+    float mine = inside && i >= s.start && i < s.end ? sound[i - s.start] : 0.0f;
+    own[k] = mine;
+    others[k] = inside ? mix[i] - mine : 0.0f;
+  }
+  double p = meter.power(own.data(), preroll, window);
+  double q = meter.power(others.data(), preroll, window);
+  return p <= 0 || (q > 0 && 10 * std::log10(p / q) < -rules.buriedDb);
+}
+
 // All the figures of one chart. slots[s] is the decoded sound of slot s (empty when none) and
 // files[s] its file name; sounds at other rates are taken frame by frame at the nearest time.
 inline MixFigures MixReport(const Chart& c, const Timeline& tl,
@@ -285,29 +305,13 @@ inline MixFigures MixReport(const Chart& c, const Timeline& tl,
   f.lowShare = allEnergy > 0 ? lowEnergy / allEnergy : 0;
 
   // Buried notes: each note's own sound against everything else over its first moments.
-  size_t window = static_cast<size_t>(rules.buriedWindowMs * kMixRate / 1000.0);
-  size_t preroll = kMixRate / 20;
-  std::vector<float> own(preroll + window), others(preroll + window);
-  for (const SoundSpan& s : spans) {
-    if (!s.note) continue;
-    const std::vector<float>& snd = sounds[static_cast<size_t>(s.slot)];
-    for (size_t k = 0; k < own.size(); ++k) {
-      long at = static_cast<long>(s.start) - static_cast<long>(preroll) + static_cast<long>(k);
-      bool inside = at >= 0 && static_cast<size_t>(at) < length;
-      size_t i = static_cast<size_t>(at);
-      float mine = inside && i >= s.start && i < s.end ? snd[i - s.start] : 0.0f;
-      own[k] = mine;
-      others[k] = inside ? mix[i] - mine : 0.0f;
-    }
-    double p = meter.power(own.data(), preroll, window);
-    double q = meter.power(others.data(), preroll, window);
-    if (p <= 0 || (q > 0 && 10 * std::log10(p / q) < -rules.buriedDb)) {
+  for (const SoundSpan& s : spans)
+    if (s.note && Buried(mix, sounds[static_cast<size_t>(s.slot)], s, meter, rules)) {
       ++f.buried;
       ++f.buriedBySound[static_cast<size_t>(s.slot) < files.size()
                             ? files[static_cast<size_t>(s.slot)]
                             : std::to_string(s.slot)];
     }
-  }
   return f;
 }
 

@@ -93,6 +93,12 @@ double FloorMs(const Note& n, const TickClock& clock) {
   return (n.part == Part::Chord ? 0.9 : 0.4) * beat;
 }
 
+// How long a pitched sound may ring at most before a re-attack of it is kept: a beat for
+// lines, two for chords, so a long sound does not hold over the notes that follow it.
+double CeilingMs(const Note& n, const TickClock& clock) {
+  return (n.part == Part::Chord ? 2.0 : 1.0) * 60000.0 / TempoAt(clock, n.tick);
+}
+
 }  // namespace
 
 BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, const ChartPlan& plan,
@@ -113,6 +119,37 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
     for (size_t i = 0; i < arr.notes.size(); ++i)
       dropped[i] = !seen.insert({arr.notes[i].tick, arr.notes[i].sound}).second;
   }
+
+  // How long a pitched sound may ring before its slot restarts: its own length, but no longer
+  // than the gap that three in four of its re-attacks leave on a slot (each of a file's voices
+  // takes every k-th), and never shorter than the floor. A background re-attack sooner than
+  // that is left out (the sound holds instead of being cut), so the sounds can keep most of
+  // their length and end before their slots restart.
+  std::map<std::string, double> commonGap;
+  {
+    std::map<std::string, std::vector<double>> times;
+    for (size_t i = 0; i < arr.notes.size(); ++i)
+      if (!dropped[i] && arr.notes[i].pitch >= 0) times[arr.notes[i].sound].push_back(ms[i]);
+    for (auto& [sound, t] : times) {
+      auto voices = slotsOf.find(sound);
+      size_t k = voices == slotsOf.end() ? 1 : std::max<size_t>(1, voices->second.size());
+      std::vector<double> gaps;
+      for (size_t j = 0; j + k < t.size(); ++j) gaps.push_back(t[j + k] - t[j]);
+      if (gaps.empty()) continue;
+      auto quarter = gaps.begin() + static_cast<long>(gaps.size() / 4);
+      std::nth_element(gaps.begin(), quarter, gaps.end());
+      commonGap[sound] = *quarter;
+    }
+  }
+  auto holdMs = [&](size_t i) {
+    const Note& n = arr.notes[i];
+    if (n.pitch < 0) return 0.0;
+    auto natural = soundMs.find(n.sound);
+    auto gap = commonGap.find(n.sound);
+    double hold = std::max(FloorMs(n, clock), gap == commonGap.end() ? 0.0 : gap->second);
+    hold = std::min(hold, CeilingMs(n, clock));
+    return natural == soundMs.end() ? hold : std::min(natural->second, hold);
+  };
 
   // 1. Pick the notes: the most playable sounds first, keeping the level's spacing and its
   // busiest two seconds, and none in the first six beats (a note scrolls in from the top).
@@ -162,7 +199,7 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
     }
     if (overPeak(ms[i])) continue;
     // Two notes of one sound closer than it rings would cut each other.
-    double floor = FloorMs(n, clock);
+    double floor = holdMs(i);
     auto& same = pickedOfSound[n.sound];
     auto near = same.lower_bound(ms[i] - floor + 1e-6);
     if (floor > 0 && near != same.end() && *near < ms[i] + floor - 1e-6) continue;
@@ -222,8 +259,8 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
   }
 
   // 3. Slots: the least recently used of a file's voices. A background sound that would
-  // restart a slot sooner than its floor is left out; a note that would do so takes the slot
-  // from the background sound before it.
+  // restart a slot sooner than the sound there may ring is left out; a note that would do so
+  // takes the slot from the background sound before it.
   std::vector<int16_t> slotOf(arr.notes.size(), -1);
   std::map<int16_t, std::vector<size_t>> usesOf;  // slot -> notes kept on it, in time order
   for (size_t i = 0; i < arr.notes.size(); ++i) {
@@ -242,7 +279,7 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
       }
     }
     std::vector<size_t>& uses = usesOf[slot];
-    double floor = FloorMs(n, clock);
+    double floor = holdMs(i);
     if (!uses.empty() && ms[i] - ms[uses.back()] < floor - 1e-6) {
       if (!picked[i]) {
         dropped[i] = true;

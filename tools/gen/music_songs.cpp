@@ -1048,7 +1048,7 @@ Song Starling() {
                 S("drop", 16, 3, 0, 'C', true, true), S("break", 8, 2, 2, 'B', true),
                 S("drop", 16, 3, 0, 'C', true, true), S("outro", 4, 1, 0, 0)};
   a.arp = {"0.1.2.0.1.2.0.1.", "0.1.2.0.1.2.0.1.", "0.1.2.3.2.1.2.3.", "0123432101234321"};
-  a.arpInst = "pad";  // the plucks are the player's: the flock's arpeggios move to the pads
+  a.arpInst = "";  // the plucks are the player's: the remix leaves the arpeggios out
   a.leadRhythms = {"x.xx.xx.x.xx.x..", "x..x..x.x.xx.x.x"};
   a.leadRhythmsBusy = {"x.xx.xx.x.xx.xx.", "xx.x.xx.x.xx.x.x"};
   a.tempos = {{BarTick(20), 144},
