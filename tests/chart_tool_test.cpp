@@ -2,6 +2,7 @@
 // fixture charts, and its command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,11 +312,16 @@ TEST(ChartTool, MixReportCommandMeasuresLoudnessWithTheStandardMeter) {
   const chart::ChartEntry* entry = chart::FindChart(0);
   ASSERT_NE(entry, nullptr);
   testing_support::TempDir dir;
-  int16_t noteSlot = entry->sounds[0].slot, backgroundSlot = entry->sounds[1].slot;
+  // Two sounds of the list with files of their own (a file may fill several slots).
+  const chart::SoundPair& note = entry->sounds[0];
+  auto other = std::find_if(entry->sounds.begin(), entry->sounds.end(),
+                            [&](const chart::SoundPair& p) { return p.file != note.file; });
+  ASSERT_NE(other, entry->sounds.end());
+  int16_t noteSlot = note.slot, backgroundSlot = other->slot;
   for (const chart::SoundPair& p : entry->sounds) {
     formats::Pcm pcm = Flat(0, 441);
-    if (p.slot == noteSlot) pcm = Tone(3277, 44100 * 4, 997);
-    if (p.slot == backgroundSlot) pcm = Tone(328, 44100 * 8, 997);
+    if (p.file == note.file) pcm = Tone(3277, 44100 * 4, 997);
+    if (p.file == other->file) pcm = Tone(328, 44100 * 8, 997);
     testing_support::WriteBytes(dir.File(p.file), formats::EncodeWav(pcm));
   }
   // Notes at 2 s and 6 s (at 106 BPM a beat is 566 ms); the background from the start.

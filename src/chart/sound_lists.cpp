@@ -27,23 +27,23 @@ struct PaletteList {
 // Charts 5, 19, 21 and 25 play their normal chart's list; 15 and 17 have lists of their own.
 constexpr PaletteList kLists[] = {
     {0, 128, 2, 144, "f major",
-     "kick snare +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 | flute:c4-a5 | "
+     "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 | flute:c4-a5 | "
      "glock:c5-c6"},
     {2, 91, 1, 91, "e minor",
-     "kick snare snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
+     "kick*3 snare*3 snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
      "square:e4-g5"},
     {4, 132, 1, 140, "d major",
-     "kick snare +hat shaker crash | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"},
+     "kick +hat shaker crash snare*3 | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"},
     {6, 130, 1, 131, "a minor",
-     "kick snare +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
+     "kick*3 snare*3 +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
      "brass:a3-e5"},
     {8, 167, 1, 167, "c minor",
-     "kick snare +hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
+     "kick*3 snare*3 +hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
      "sparkle:c5-c6"},
     {10, 86, 1, 88, "g major",
-     "kick snare +hat noise crash | bass:g1-g2 | square:b3-d5 | triangle:g4-d6"},
+     "kick*3 snare*3 +hat noise crash | bass:g1-g2 | square:b3-d5 | triangle:g4-d6"},
     {12, 252, 1, 254, "as minor",
-     "kick snare ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
+     "kick*3 snare*3 ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
      "clav:f3-as4 | brass:as3-f5 | strings:f3-f4"},
     {14, 32, 1, 49, "d minor",
      "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
@@ -52,23 +52,24 @@ constexpr PaletteList kLists[] = {
      "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
      "bells:d5-e5"},
     {16, 250, 1, 250, "e major",
-     "kick congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
+     "kick*3 congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
      "whistle:e5-b6 | mandolin:e4-e5"},
     {17, 42, 20, 208, "e major",
      "kickeve congaeve shakereve crasheve | basseve:e2-b2 | accoeve:b3-b4 | "
      "+whistleeve:e5-e6 | harpeve:e4-e5"},
     {18, 83, 1, 89, "fs minor",
-     "kick snare +hat ohat clap crash noise anvil grind | bass:fs1-fs2 | stab:cs3-fs4 | "
+     "kick*3 snare*3 +hat ohat clap crash noise anvil grind | bass:fs1-fs2 | stab:cs3-fs4 | "
      "lead:fs4-cs6"},
-    {20, 46, 1, 53, "a major", "kick clap +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"},
+    {20, 46, 1, 53, "a major",
+     "kick*3 clap*3 +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"},
     {22, 203, 1, 254, "ds major",
-     "kick snare ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
+     "kick*3 snare*3 ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
      "piano:as3-ds5 | trumpet:ds4-as5 trumpet_fs4 trumpet_cs5 trumpet_fs5"},
     {24, 176, 2, 180, "b minor",
-     "kick snare +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
+     "kick*3 snare*3 +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
      "shimmer:fs5-fs6"},
     {26, 253, 1, 255, "cs minor",
-     "kick snare tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
+     "kick*3 snare*3 tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
      "strings:cs3-cs5 | bell:cs5-gs6"},
 };
 
