@@ -168,6 +168,15 @@ kest_wine_session_start() {
   # Returns once the prefix's services are up.
   kest_wine timeout 60 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 ||
     { echo "wine.sh: Wine did not start in $WINEPREFIX" >&2; kest_wine_session_stop; return 1; }
+  # With a display, the desktop process too: the first windowed program would otherwise start it
+  # with its own output handles, and the desktop would hold the caller's pipe (a CTest run's)
+  # open for as long as the session lives.
+  if [ -n "${DISPLAY:-}" ]; then
+    kest_wine wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    KEST_WINE_SESSION_PIDS="$KEST_WINE_SESSION_PIDS $!"
+    kest_wait_for 30 eval 'pgrep -f -x "C:.windows.system32.explorer.exe /desktop" >/dev/null' ||
+      { echo "wine.sh: no Wine desktop on $DISPLAY" >&2; kest_wine_session_stop; return 1; }
+  fi
 }
 
 # kest_wine_session_stop: ends what kest_wine_session_start started, then every Wine process

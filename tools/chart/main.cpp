@@ -44,14 +44,14 @@ struct Args {
   int id = -1, bpm = 0;
 };
 
-bool ParseArgs(int argc, char** argv, Args& a) {
-  if (argc < 3) return false;
-  a.command = argv[1];
-  a.file = argv[2];
-  for (int i = 3; i < argc; ++i) {
-    std::string flag = argv[i];
-    if (i + 1 >= argc) return false;
-    std::string value = argv[++i];
+bool ParseArgs(const std::vector<std::string>& args, Args& a) {
+  if (args.size() < 2) return false;
+  a.command = args[0];
+  a.file = args[1];
+  for (size_t i = 2; i < args.size(); ++i) {
+    std::string flag = args[i];
+    if (i + 1 >= args.size()) return false;
+    std::string value = args[++i];
     char* end = nullptr;
     if (flag == "--id") {
       a.id = static_cast<int>(std::strtol(value.c_str(), &end, 10));
@@ -160,7 +160,7 @@ int MixReport(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry,
 
 int main(int argc, char** argv) {
   Args a;
-  if (!ParseArgs(argc, argv, a)) return Usage();
+  if (!ParseArgs(platform::ToolArguments(argc, argv), a)) return Usage();
   if (a.command != "info" && a.command != "check" && a.command != "render" &&
       a.command != "mix-report")
     return Usage();

@@ -124,9 +124,10 @@ void Deflate(const std::vector<uint8_t>& raw, size_t rowBytes, std::vector<uint8
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const platform::Image& image) {
+std::vector<uint8_t> EncodePng(const platform::Image& image, bool withAlpha) {
+  const int channels = withAlpha ? 4 : 3;
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(image.height) * (1 + 3 * image.width));
+  raw.reserve(static_cast<size_t>(image.height) * (1 + channels * image.width));
   for (int y = 0; y < image.height; ++y) {
     raw.push_back(0);  // no row filter
     for (int x = 0; x < image.width; ++x) {
@@ -134,6 +135,7 @@ std::vector<uint8_t> EncodePng(const platform::Image& image) {
       raw.push_back(static_cast<uint8_t>(p >> 16));
       raw.push_back(static_cast<uint8_t>(p >> 8));
       raw.push_back(static_cast<uint8_t>(p));
+      if (withAlpha) raw.push_back(static_cast<uint8_t>(p >> 24));
     }
   }
   std::vector<uint8_t> z = {0x78, 0x01};
@@ -142,14 +144,14 @@ std::vector<uint8_t> EncodePng(const platform::Image& image) {
     a = (a + v) % 65521;
     b = (b + a) % 65521;
   }
-  Deflate(raw, static_cast<size_t>(1 + 3 * image.width), z);
+  Deflate(raw, static_cast<size_t>(1 + channels * image.width), z);
   PutBe32(z, (b << 16) | a);
 
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
   PutBe32(ihdr, static_cast<uint32_t>(image.width));
   PutBe32(ihdr, static_cast<uint32_t>(image.height));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(withAlpha ? 6 : 2), 0, 0, 0});
   Chunk(out, "IHDR", ihdr);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", {});

@@ -8,7 +8,7 @@
 
 namespace docs {
 
-// Encodes an image as an 8-bit RGB PNG.
-std::vector<uint8_t> EncodePng(const platform::Image& image);
+// Encodes an image as an 8-bit RGB PNG, or RGBA with the pixels' alpha when withAlpha.
+std::vector<uint8_t> EncodePng(const platform::Image& image, bool withAlpha = false);
 
 }  // namespace docs
