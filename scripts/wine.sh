@@ -58,6 +58,8 @@ kest_wine_env() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export SDL_AUDIODRIVER=dummy
+  # Wine reads Linux file names in the locale's encoding: UTF-8, whatever the caller's locale.
+  export LC_ALL=C.UTF-8
   # A failed SDL_assert ends the program instead of asking in a dialog.
   export SDL_ASSERT=abort
   local dirs="${KEST_WINE_DLL_DIRS-$KEST_WINE_REPO/build/windows/deps/prefix/bin}" d winpath=""

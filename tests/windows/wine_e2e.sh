@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # wine_e2e.sh: end-to-end runs of the Windows game under Wine, from the shipped archive.
 #   wine_e2e.sh GAME_EXE BUILD_DIR CASE FOLDER
-# CASE is one of window, second_copy, missing_sheet, session_end, ctrl_c. FOLDER is "ascii" (the
+# CASE is one of window, second_copy, missing_sheet, session_end, ctrl_c, appdata. FOLDER is "ascii" (the
 # archive unpacked under a plain folder) or "unicode" (under "Spiele für Jürgen", so every file
 # the game reads and writes has non-ASCII letters in its path). Each run has its own Xvfb with
 # openbox and uses the Wine prefix of the test run (scripts/wine.sh). The game finds its DLLs
@@ -202,6 +202,48 @@ case_ctrl_c() {
   kill -INT "$pid"
   expect_exit main 0
   expect_saved_files
+}
+
+# A game folder the player cannot write to (as in Program Files): the files go to the player's
+# %APPDATA%\Kestrovan. Played by a fresh user with a Wine prefix of their own, since root may
+# write anywhere.
+case_appdata() {
+  [ "$(id -u)" = 0 ] || { echo "SKIP: needs root"; exit 77; }
+  unpack_game
+  chmod -R go-w "$PARENT"
+  chmod 0755 "$WORK"
+  local user="kestwin$$" home prefix
+  useradd --create-home --shell /bin/bash "$user" || fail "could not create the user $user"
+  trap 'userdel --remove "'"$user"'" >/dev/null 2>&1; cleanup' EXIT
+  home="$(getent passwd "$user" | cut -d: -f6)"
+  prefix="$home/wineprefix"
+  as_user() {
+    runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
+      WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      SDL_AUDIODRIVER=dummy TMPDIR=/tmp "$@"
+  }
+  as_user timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "the user's Wine prefix failed"
+  local run="$WORK/run-main"
+  mkdir -p "$run"
+  chmod 0777 "$run"
+  (
+    cd "$run" || exit 1
+    as_user wine "$GAME/kestrovan.exe" >"$run/stdout" 2>"$run/stderr" &
+    echo $! >"$run/pid"
+    wait $!
+    echo $? >"$run/status.tmp"
+    mv "$run/status.tmp" "$run/status"
+  ) &
+  kest_wait_for 5 test -s "$run/pid" || fail "the game did not start"
+  GAME_PIDS+=("$(cat "$run/pid")")
+  wait_game_window
+  close_window
+  expect_exit main 0
+  local data="$prefix/drive_c/users/$user/AppData/Roaming/Kestrovan"
+  [ -d "$data" ] || fail "no %APPDATA%\\Kestrovan folder"
+  GAME="$data" expect_saved_files
+  [ ! -e "$PARENT/kestrovan/kest.ini" ] || fail "the game wrote into its read-only folder"
+  as_user wineserver -k >/dev/null 2>&1
 }
 
 "case_$CASE"
