@@ -27,8 +27,8 @@ struct PaletteList {
 // Charts 5, 19, 21 and 25 play their normal chart's list; 15 and 17 have lists of their own.
 constexpr PaletteList kLists[] = {
     {0, 128, 2, 144, "f major",
-     "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 | flute:c4-a5 | "
-     "glock:c5-c6"},
+     "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 ep_cs4 | "
+     "flute:c4-a5 | glock:c5-c6"},
     {2, 91, 1, 91, "e minor",
      "kick*3 snare*3 snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
      "square:e4-g5"},

@@ -316,7 +316,7 @@ inline MixFigures MixReport(const Chart& c, const Timeline& tl,
 }
 
 // The figures as the chart tool prints them, one "name: value" line each.
-inline std::string FormatFigures(const MixFigures& f) {
+inline std::string FormatFigures(const MixFigures& f, const MixRules& rules = {}) {
   char buf[2048];
   std::snprintf(buf, sizeof buf,
                 "notes: %d\n"
@@ -331,7 +331,7 @@ inline std::string FormatFigures(const MixFigures& f) {
                 "cut notes: %d\n"
                 "restart clicks: %d\n"
                 "dc offset: %.1f dBFS\n"
-                "largest first sample: %d (%d files beyond 100)\n"
+                "largest first sample: %d (%d files beyond %d)\n"
                 "energy below 250 Hz: %.1f %%\n"
                 "loudness range: %.1f LU\n"
                 "notes per second: %.2f\n"
@@ -341,8 +341,8 @@ inline std::string FormatFigures(const MixFigures& f) {
                 f.notes, f.seconds, f.firstNoteSeconds, f.firstNoteBeats, 100 * f.noteShare,
                 f.loudness, f.backgroundLoudness, f.drop, f.buried,
                 f.notes ? 100.0 * f.buried / f.notes : 0.0, f.collisions, f.cutNotes, f.clicks,
-                f.dcDb, f.firstSampleMax, f.firstSampleOver, 100 * f.lowShare, f.range,
-                f.notesPerSecond, f.peak2s, f.drumBars, f.unusedSlots);
+                f.dcDb, f.firstSampleMax, f.firstSampleOver, rules.firstSampleLimit,
+                100 * f.lowShare, f.range, f.notesPerSecond, f.peak2s, f.drumBars, f.unusedSlots);
   std::string out = buf;
   // Where to look: the sounds with the most buried notes, and the unused files.
   std::vector<std::pair<int, std::string>> worst;

@@ -63,7 +63,8 @@ struct SongDef {
   int beats = 4;  // beats per bar: 4 (16 steps) or 3 (12 steps)
   bool swing = false;
   uint64_t seed = 1;
-  // Chord roots as scale degrees (0 = tonic), one per bar (or two per bar with halfBar).
+  // Chord roots as scale degrees (0 = tonic), one per bar (or two per bar with halfBar); a
+  // degree + 7 is that chord borrowed from the parallel minor (its third lowered).
   std::vector<std::vector<int>> progressions;
   bool halfBarChords = false;
   std::vector<Section> sections;

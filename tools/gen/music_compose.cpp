@@ -96,19 +96,28 @@ class Composer {
     return def_.harmonicMinor && def_.mode == Mode::Minor ? (Pc(6) + 1) % 12 : -1;
   }
   bool Dominant(int root) const { return ((root % 7) + 7) % 7 == 4; }
+  // A chord borrowed from the parallel minor: written as its degree + 7 (10 is the minor iv of
+  // a major key); it keeps its root and fifth and lowers its third.
+  static bool Borrowed(int root) { return root >= 7; }
 
   // Pitch classes of the chord on a scale degree: root, third, fifth (or root, fifth); the
   // dominant of a harmonic minor song is major.
   std::vector<int> ChordPcs(int root) const {
     if (def_.powerChords) return {Pc(root), Pc(root + 4)};
     int third = Dominant(root) && LeadingTone() >= 0 ? LeadingTone() : Pc(root + 2);
+    if (Borrowed(root)) third = (Pc(root + 2) + 11) % 12;
     return {Pc(root), third, Pc(root + 4)};
   }
 
   // Whether a line may use a pitch over a chord: the scale's notes, except that over the
-  // dominant of a harmonic minor song the leading tone replaces the seventh.
+  // dominant of a harmonic minor song the leading tone replaces the seventh, and over a
+  // borrowed chord its lowered third replaces the scale's.
   bool Allowed(int midi, int root) const {
     int pc = midi % 12;
+    if (Borrowed(root)) {
+      if (pc == (Pc(root + 2) + 11) % 12) return true;
+      if (pc == Pc(root + 2)) return false;
+    }
     if (pc == LeadingTone()) return Dominant(root);
     if (LeadingTone() >= 0 && pc == Pc(6) && Dominant(root)) return false;
     for (int d = 0; d < 7; ++d)

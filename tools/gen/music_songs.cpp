@@ -30,7 +30,8 @@ Song Lanterns() {
   d.tonic = 65;  // F
   d.mode = Mode::Major;
   d.seed = 11;
-  d.progressions = {{0, 5, 3, 4}, {3, 4, 2, 5}, {5, 3, 0, 4}, {0, 2, 3, 4}};
+  // The minor iv (B-flat minor) borrowed into the chorus and the bridge: the warm turn home.
+  d.progressions = {{0, 5, 3, 4}, {3, 4, 2, 5}, {5, 3, 10, 4}, {0, 2, 3, 10}};
   d.sections = {S("intro", 4, 0, 0, 0),
                 S("verse", 8, 1, 0, 'A'),
                 S("pre", 4, 1, 1, 'B', true, false, 'r'),
