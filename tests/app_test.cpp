@@ -80,12 +80,43 @@ TEST_F(FrameLoop, WaitWorksAcrossTheClockWrap) {
   EXPECT_EQ(headless::S().clock, 0xFFFFFFF0u + 41u);
 }
 
+TEST_F(FrameLoop, WaitNeverReturnsEarlyAndEndsOnThePollAfterItsTime) {
+  // Yields of 1 to 3 virtual ms: the last reading before a yield may jump past the end.
+  for (uint32_t step : {1u, 2u, 3u}) {
+    for (int32_t ms : {1, 2, 3, 5, 16, 17, 40}) {
+      headless::S().yieldStepMs = step;
+      headless::S().clock = 1000;
+      app::WaitMs(ms);
+      uint32_t waited = headless::S().clock - 1000;
+      EXPECT_GE(waited, static_cast<uint32_t>(ms)) << ms << " ms, yields of " << step;
+      EXPECT_LE(waited, static_cast<uint32_t>(ms) + 2 * step) << ms << " ms, yields of " << step;
+    }
+  }
+}
+
+TEST_F(FrameLoop, WaitSleepsAllButItsLastStretch) {
+  // Each yield costs 1 virtual ms here, and one comes with every sleep of a few ms: a wait that
+  // polled all the way would sleep nothing.
+  uint32_t before = headless::S().clock;
+  app::WaitMs(100);
+  EXPECT_EQ(headless::S().clock - before, 101u);
+  EXPECT_GE(headless::S().sleptMs, 75u);
+  // A frame still lasts its budget plus the yields around it (the schedule test above), and it
+  // sleeps through most of it.
+  headless::S().sleptMs = 0;
+  before = headless::S().clock;
+  app::RunFrame();
+  EXPECT_EQ(headless::S().clock - before, static_cast<uint32_t>(app::FrameBudget(1) + 2));
+  EXPECT_GE(headless::S().sleptMs, 10u);
+}
+
 TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
   app::SettingsLoaded = true;
-  headless::S().closeAfterYields = 3;
+  headless::S().closeAfterYields = 1;  // arrives at the second yield, after the first sleep
   uint32_t before = headless::S().clock;
-  EXPECT_EQ(RunUntilExit([] { app::WaitMs(16); }), 0);
-  EXPECT_EQ(headless::S().clock - before, 4u);  // the rest of the wait never ran
+  EXPECT_EQ(RunUntilExit([] { app::WaitMs(100); }), 0);
+  EXPECT_EQ(headless::S().sleeps, 1);  // the rest of the wait never ran
+  EXPECT_EQ(headless::S().clock - before, 2u + headless::S().sleptMs);
   EXPECT_TRUE(headless::S().messageBoxes.empty());
   // A close saves like any exit.
   EXPECT_NE(ReadText(dir.File("kest.ini")).find("Key=\"KESTROVAN\""), std::string::npos);

@@ -1,6 +1,8 @@
 // app.cpp: the frame loop with its pacing, start-up, the one exit path and its error report.
 #include "app/app.h"
 
+#include <algorithm>
+
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
@@ -24,6 +26,20 @@ void YieldToSystem() {
   if (platform::CloseRequested()) ErrorExit(0, "", "");
 }
 
+namespace {
+
+// The last stretch of a wait polls the clock instead of sleeping. The millisecond clock reads up
+// to 1 ms behind the time and a sleep ends a little late, so a sleep of (left - 1) ms ends at
+// most that little after the wait's end, and polling through the last millisecond ends the wait
+// on the tick itself. Measured here and under Wine: polling 2 ms keeps no more frames on time
+// and costs twice the CPU.
+constexpr int32_t kPollMs = 1;
+// The longest single sleep: the window's events are processed between sleeps, so a close
+// request is answered within a few milliseconds while waking costs next to nothing.
+constexpr int32_t kSleepSliceMs = 4;
+
+}  // namespace
+
 void WaitMs(int32_t ms) {
   uint32_t start = platform::Clock();
   if (ms <= 0) return;
@@ -31,6 +47,10 @@ void WaitMs(int32_t ms) {
   do {
     now = platform::Clock();
     YieldToSystem();
+    // What is left after the yield (which takes time of its own), beyond the last stretch.
+    int64_t left = ms - static_cast<int64_t>(platform::Clock() - start);
+    if (left > kPollMs)
+      platform::SleepMs(static_cast<int32_t>(std::min<int64_t>(left - kPollMs, kSleepSliceMs)));
   } while (now - start < static_cast<uint32_t>(ms));
 }
 

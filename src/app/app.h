@@ -56,7 +56,8 @@ void RunFrame();
 // surfaces and sheets, sound device, catalogue.
 void StartUp();
 
-// Waits at least ms milliseconds, yielding to the window system all the while.
+// Waits at least ms milliseconds, yielding to the window system all the while: it sleeps in
+// short steps while more than the last millisecond is left and polls the clock through that.
 void WaitMs(int32_t ms);
 
 // Yields to the window system; a pending close request ends the program here.

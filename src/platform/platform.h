@@ -27,6 +27,11 @@ void Yield();
 // True once a close request arrived; the frame loop then ends the program through ErrorExit.
 bool CloseRequested();
 
+// Gives the processor away for about ms milliseconds (nothing for 0 or less). The system may
+// wake the caller a little late (on a quiet machine about 0.1 ms, on Linux and on Windows with
+// the 1 ms timer resolution), never early. Window events wait in their queue meanwhile.
+void SleepMs(int32_t ms);
+
 // Registers what must be saved when the system ends the session so abruptly that the frame loop
 // may not see the close request (Windows ends the process soon after the window is told the
 // session ends). The backend calls it on the main thread, inside Yield, then ends the process

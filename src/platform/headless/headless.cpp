@@ -52,6 +52,14 @@ void Yield() {
 
 bool CloseRequested() { return S().closeRequested; }
 
+// A sleep takes exactly its time on the virtual clock.
+void SleepMs(int32_t ms) {
+  if (ms <= 0) return;
+  S().clock += static_cast<uint32_t>(ms);
+  S().sleptMs += static_cast<uint32_t>(ms);
+  ++S().sleeps;
+}
+
 void OnSessionEnd(void (*save)()) { S().sessionEndSave = save; }
 
 void EndProcess(int status) { throw headless::ProcessEnded{status}; }

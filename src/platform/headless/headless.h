@@ -27,6 +27,8 @@ struct State {
   uint32_t clock = 0;
   uint32_t yieldStepMs = 1;    // how far one Yield moves the virtual clock
   uint32_t presentWorkMs = 0;  // how far one Present moves it (a slow frame)
+  uint32_t sleptMs = 0;        // virtual ms spent in SleepMs, which moves the clock by its time
+  int sleeps = 0;              // calls of SleepMs that slept
   bool closeRequested = false;
   bool closeAtYield = false;  // a close request arrives at the next Yield
   int closeAfterYields = -1;  // a close request arrives after this many more yields

@@ -13,9 +13,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kOutputChannels = 2;
-// 512 frames at 44100 Hz is 11.6 ms per mixing period: a key sound starts within about one
-// frame of the press, and the period is still long enough not to starve on a busy machine.
-constexpr int kChunkFrames = 512;
+// 256 frames at 44100 Hz is 5.8 ms per mixing period: a key sound is mixed within a third of a
+// frame of the frame that starts it, and mixing the densest chart takes a small part of that.
+// A device that wants another period gets it: the mixer then works in the device's periods.
+constexpr int kChunkFrames = 256;
 constexpr int kMixChannels = 256;
 
 bool gAudioOpen = false;
@@ -38,7 +39,8 @@ void OpenAudio() {
     app::Raise(app::kInvalidArgument, std::string("No sound device: ") + SDL_GetError());
   // The mixer runs at 44100 Hz, 16-bit stereo whatever the device prefers (SDL converts at the
   // output), so our own sounds load without any conversion.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels, kChunkFrames, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels, kChunkFrames, nullptr,
+                          SDL_AUDIO_ALLOW_SAMPLES_CHANGE) != 0) {
     std::string why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     app::Raise(app::kInvalidArgument, "No sound device: " + why);

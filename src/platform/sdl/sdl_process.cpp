@@ -68,6 +68,10 @@ void Yield() {
 
 bool CloseRequested() { return gCloseRequested; }
 
+void SleepMs(int32_t ms) {
+  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
 void EndProcess(int status) {
   sdl_backend::Shutdown();
   std::fflush(nullptr);
