@@ -71,23 +71,12 @@ case_deb() {
 }
 
 # run_as_user NAME VAR=VALUE...: starts /usr/games/kestrovan as the test's user with only the
-# given environment (and the display); its pid, status and output land in $WORK/run-NAME.
+# given environment (and the display) as run NAME.
 run_as_user() {
-  local name="$1" run="$WORK/run-$1"
+  local name="$1"
   shift
-  mkdir -p "$run"
-  chmod 0777 "$run"
-  (
-    cd "$run" || exit 1
-    runuser -u "$CLEANUP_USER" -- env -i "$@" DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy \
-      PATH=/usr/games:/usr/bin:/bin kestrovan >"$run/stdout" 2>"$run/stderr" &
-    echo $! >"$run/pid"
-    wait $!
-    echo $? >"$run/status.tmp"
-    mv "$run/status.tmp" "$run/status"
-  ) &
-  wait_until 5 test -s "$run/pid" || fail "run $name did not start"
-  GAME_PIDS+=("$(cat "$run/pid")")
+  start_run "$name" runuser -u "$CLEANUP_USER" -- env -i "$@" DISPLAY="$DISPLAY" \
+    SDL_AUDIODRIVER=dummy PATH=/usr/games:/usr/bin:/bin kestrovan
 }
 
 CLEANUP_USER=""

@@ -17,7 +17,8 @@ CAPTION="Kestrovan VANTREL"
 WORK="$(mktemp -d /tmp/kest-e2e.XXXXXX)"
 XVFB_PID=""
 WM_PID=""
-GAME_PIDS=()
+# shellcheck source=runs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
 
 cleanup() {
   local pid
@@ -36,16 +37,6 @@ fail() {
     [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
   done
   exit 1
-}
-
-# wait_until SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false on timeout.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
 }
 
 for tool in Xvfb openbox wmctrl xdotool xwininfo; do
@@ -72,33 +63,13 @@ make_game_folder() {
   ln -s "$(readlink -f "$BUILD_DIR/sound")" "$1/sound"
 }
 
-# start_game DIR NAME: starts DIR/kestrovan from another current folder; the run's pid, exit
-# status and output land in $WORK/run-NAME.
+# start_game DIR NAME: starts DIR/kestrovan from another current folder as run NAME.
 start_game() {
-  local run="$WORK/run-$2"
-  mkdir -p "$run"
-  (
-    cd "$run" || exit 1
-    SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-      "$1/kestrovan" >"$run/stdout" 2>"$run/stderr" &
-    echo $! >"$run/pid"
-    wait $!
-    echo $? >"$run/status.tmp"
-    mv "$run/status.tmp" "$run/status"
-  ) &
-  wait_until 5 test -s "$run/pid" || fail "run $2 did not start"
-  GAME_PIDS+=("$(cat "$run/pid")")
+  start_run "$2" env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$1/kestrovan"
 }
 
 game_pid() { cat "$WORK/run-$1/pid"; }
-
-# expect_exit NAME STATUS: waits for the run to end and checks its exit status.
-expect_exit() {
-  wait_until "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
-  local status
-  status="$(cat "$WORK/run-$1/status")"
-  [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
-}
 
 # The window exists hidden from early in start-up; it is shown once the settings are loaded.
 find_game_window() { xdotool search --onlyvisible --name "^$CAPTION\$" | head -n1; }

@@ -22,7 +22,8 @@ CAPTION="Kestrovan VANTREL"
 ZIP="$BUILD_DIR/kestrovan-windows.zip"
 
 WORK="$(mktemp -d /tmp/kest-wine-e2e.XXXXXX)"
-GAME_PIDS=()
+# shellcheck source=../e2e/runs.sh
+source "$REPO/tests/e2e/runs.sh"
 
 cleanup() {
   local pid
@@ -66,32 +67,14 @@ unpack_game() {
   [ -f "$GAME/kestrovan.exe" ] || fail "the archive holds no kestrovan/kestrovan.exe"
 }
 
-# start_game NAME [console]: starts the game from another current folder (with "console": from
-# a command prompt, whose console the game shares); the run's pid, exit status and output land
-# in $WORK/run-NAME.
+# start_game NAME [console]: starts the game from another current folder as run NAME (with
+# "console": from a command prompt, whose console the game shares).
 start_game() {
-  local run="$WORK/run-$1" command=("$GAME/kestrovan.exe")
+  local command=("$GAME/kestrovan.exe")
   [ "${2:-}" = console ] && command=(cmd /c "$(kest_wine_winpath "$GAME/kestrovan.exe")")
-  mkdir -p "$run"
-  (
-    cd "$run" || exit 1
-    # A background job starts with Ctrl+C ignored; the game gets the default, as from a console
-    # window.
-    kest_wine env --default-signal=INT wine "${command[@]}" >"$run/stdout" 2>"$run/stderr" &
-    echo $! >"$run/pid"
-    wait $!
-    echo $? >"$run/status.tmp"
-    mv "$run/status.tmp" "$run/status"
-  ) &
-  kest_wait_for 5 test -s "$run/pid" || fail "run $1 did not start"
-  GAME_PIDS+=("$(cat "$run/pid")")
-}
-
-expect_exit() {
-  kest_wait_for "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
-  local status
-  status="$(cat "$WORK/run-$1/status")"
-  [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
+  # A background job starts with Ctrl+C ignored; the game gets the default, as from a console
+  # window.
+  start_run "$1" kest_wine env --default-signal=INT wine "${command[@]}"
 }
 
 wait_game_window() {
@@ -223,19 +206,7 @@ case_appdata() {
       SDL_AUDIODRIVER=dummy TMPDIR=/tmp "$@"
   }
   as_user timeout 180 wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "the user's Wine prefix failed"
-  local run="$WORK/run-main"
-  mkdir -p "$run"
-  chmod 0777 "$run"
-  (
-    cd "$run" || exit 1
-    as_user wine "$GAME/kestrovan.exe" >"$run/stdout" 2>"$run/stderr" &
-    echo $! >"$run/pid"
-    wait $!
-    echo $? >"$run/status.tmp"
-    mv "$run/status.tmp" "$run/status"
-  ) &
-  kest_wait_for 5 test -s "$run/pid" || fail "the game did not start"
-  GAME_PIDS+=("$(cat "$run/pid")")
+  start_run main as_user wine "$GAME/kestrovan.exe"
   wait_game_window
   close_window
   expect_exit main 0
