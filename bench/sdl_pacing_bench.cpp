@@ -65,17 +65,20 @@ double ProcessCpuMs() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// The game's own thread: CPU time and the times the scheduler took the processor away from it.
+// The game's own thread: CPU time, the times the scheduler took the processor away from it and
+// the times it gave the processor away itself (a sleep, or a call that waits, such as for the X
+// server).
 struct ThreadUse {
   double cpuMs = 0;
   long preempted = 0;
+  long waited = 0;
 };
 ThreadUse ThreadNow() {
   rusage usage = {};
   ::getrusage(RUSAGE_THREAD, &usage);
   return {(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0,
-          usage.ru_nivcsw};
+          usage.ru_nivcsw, usage.ru_nvcsw};
 }
 
 void RunPaced(benchmark::State& state) {
@@ -83,7 +86,7 @@ void RunPaced(benchmark::State& state) {
   std::vector<int32_t> budgets;
   starts.reserve(static_cast<size_t>(state.max_iterations) + 1);
   budgets.reserve(static_cast<size_t>(state.max_iterations));
-  // What the longest frame spent: its CPU, the times it was preempted, its place in the run.
+  // What the longest frame spent: its CPU, its preemptions and waits, its place in the run.
   double longest = -1;
   ThreadUse longestUse;
   size_t longestAt = 0;
@@ -98,7 +101,8 @@ void RunPaced(benchmark::State& state) {
     if (took > longest) {
       ThreadUse after = ThreadNow();
       longest = took;
-      longestUse = {after.cpuMs - before.cpuMs, after.preempted - before.preempted};
+      longestUse = {after.cpuMs - before.cpuMs, after.preempted - before.preempted,
+                    after.waited - before.waited};
       longestAt = budgets.size();
     }
   }
@@ -115,6 +119,7 @@ void RunPaced(benchmark::State& state) {
   state.counters["longest_at_frame"] = static_cast<double>(longestAt);
   state.counters["longest_cpu_ms"] = longestUse.cpuMs;
   state.counters["longest_preempted"] = static_cast<double>(longestUse.preempted);
+  state.counters["longest_waits"] = static_cast<double>(longestUse.waited);
 }
 
 // Two shells that only burn CPU: other programs competing with the game for the cores. Started
