@@ -27,9 +27,7 @@ void PrepareChart() {
   render::LoadSheets(app::AppDir);
   chart::FillSongList();
   chart::SelectedChart = kHardestChart;
-  flow::ResetPlayCounters();
-  chart::LoadBMS();
-  flow::StartPlayClock();
+  flow::EnterPlay(chart::LoadBMS);
 }
 
 // The tick whose 280-tick view ahead holds the most notes.

@@ -43,7 +43,7 @@ void LayOutBusyPlay() {
   play::PoorCount = 8;
   play::Score = 87654.5;
   play::Gauge = 92;
-  play::LastJudge = 1;
+  play::LastJudge = play::kJudgeTightGreat;
   flow::SceneState = flow::Play;
   flow::FrameCounter = 1000;
 }

@@ -41,13 +41,13 @@ void Frame() {
 }
 
 double StartBuiltInPlay(int16_t id) {
-  flow::ResetPlayCounters();
-  flow::SceneState = flow::SelectToPlay + 1;
   chart::SelectedChart = id;
-  double start = NowMs();
-  app::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
-  double took = NowMs() - start;
-  flow::StartPlayClock();
+  double took = 0;
+  flow::EnterPlay([&took] {
+    double start = NowMs();
+    app::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
+    took = NowMs() - start;
+  });
   return took;
 }
 

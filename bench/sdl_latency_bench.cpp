@@ -92,29 +92,31 @@ std::vector<uint8_t> LoudWav(double seconds) {
   return b;
 }
 
-// Loads the fixture into the game as a chart: the key sound in its slot, a middle-lane note
-// every second from tick 0 on and one measure long enough never to end. Every note names the
-// key sound, so every press plays it, whatever its judgement (a press far from any note plays
-// the sound of the lane's last note that came due).
-void LoadFixtureChart(const std::string& folder) {
-  std::string wav = folder + "/key.wav";
-  if (FILE* f = std::fopen(wav.c_str(), "wb")) {
-    std::vector<uint8_t> bytes = LoudWav(0.08);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  const int32_t bpm = 120;
+// Plays the fixture as a chart: the key sound in its slot, a middle-lane note every second
+// from tick 0 on and one measure long enough never to end. Every note names the key sound, so
+// every press plays it, whatever its judgement (a press far from any note plays the sound of
+// the lane's last note that came due).
+void PlayFixtureChart(const std::string& folder) {
+  const std::string dir = folder + "/";
+  auto write = [&dir](const char* name, const std::vector<uint8_t>& bytes) {
+    if (FILE* f = std::fopen((dir + name).c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+  };
+  write("key.wav", LoudWav(0.08));
   std::vector<chart::ChartEvent> events;
   for (int32_t tick = 0; tick < 96 * 600; tick += 96)
     events.push_back({chart::kLane1, tick, kKeySlot, tick, 1});
   std::vector<chart::MeasureSpan> measures = {{0, 96 * 600}};
   std::vector<chart::BarLine> bars = {{0, 0, 0, 0, 1}};
-  chart::EmptySoundBank();
-  chart::CreateWavBuffer(wav, kKeySlot);
-  chart::ChartBpm = bpm;
-  chart::MsPerTick = 60000.0 / bpm / 48.0;
-  chart::NoteTotal = static_cast<int32_t>(events.size());
-  chart::ReadChartBytes(chart::ChartFileBytes(events, measures, bars), wav);
+  write("fixture.kvn", chart::ChartFileBytes(events, measures, bars));
+  const chart::ChartEntry entry{
+      0, "", "fixture.kvn", 120, static_cast<int32_t>(events.size()), {{kKeySlot, "key.wav"}}};
+  flow::EnterPlay([&] {
+    chart::EmptySoundBank();
+    chart::LoadChart(entry, dir);
+  });
 }
 
 void PushZ(bool down) {
@@ -154,8 +156,7 @@ void BM_KeyToSoundLatency(benchmark::State& state) {
   }
   char pattern[] = "/tmp/kest-latency-XXXXXX";
   std::string folder = ::mkdtemp(pattern) ? pattern : "/tmp";
-  LoadFixtureChart(folder);
-  flow::StartPlayClock();
+  PlayFixtureChart(folder);
   Mix_SetPostMix(OnMixed, nullptr);
 
   std::mt19937 random(12345);

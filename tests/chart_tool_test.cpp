@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../tools/chart/chartkit.h"
-#include "../tools/chart/mix_report.h"
 #include "chart/chart.h"
+#include "chartkit.h"
 #include "fixture.h"
+#include "mix_report.h"
 #include "platform/common/formats.h"
 
 namespace {
@@ -22,8 +22,8 @@ namespace {
 using chart::ChartEvent;
 
 // A fixture: notes and other events on given ticks, measures of 192 ticks up to `measures`.
-chartkit::Chart MakeChart(std::vector<ChartEvent> events, int measures = 4) {
-  chartkit::Chart c;
+chart::ChartData MakeChart(std::vector<ChartEvent> events, int measures = 4) {
+  chart::ChartData c;
   c.events = std::move(events);
   for (int i = 0; i < measures; ++i) {
     c.measures.push_back({i * 192, 192});
@@ -43,8 +43,8 @@ constexpr int kBpm = 125;
 
 TEST(ChartTool, TimelineFollowsTempoChangesAndStops) {
   // Tempo 250 from tick 10 (5 ms ticks); a stop of 4 ticks at tick 20, at the new tempo.
-  chartkit::Chart c = MakeChart({Tempo(10, 250), Stop(20, 4), Sound(30, 1)}, 1);
-  chartkit::Timeline tl = chartkit::MakeTimeline(c, kBpm);
+  chart::ChartData c = MakeChart({Tempo(10, 250), Stop(20, 4), Sound(30, 1)}, 1);
+  chart::Timeline tl = chart::MakeTimeline(c, kBpm);
   struct Case {
     int32_t tick;
     double ms;
@@ -55,7 +55,7 @@ TEST(ChartTool, TimelineFollowsTempoChangesAndStops) {
 }
 
 TEST(ChartTool, ACleanChartPasses) {
-  chartkit::Chart c =
+  chart::ChartData c =
       MakeChart({Sound(0, 2), Note(11, 96), Note(12, 96), Note(13, 101), Note(11, 101),
                  Note(13, 105), Tempo(192, 250), Stop(200, 10), Note(12, 210), Note(11, 220)});
   EXPECT_EQ(chartkit::Check(c, kBpm, nullptr), std::vector<std::string>{});
@@ -64,40 +64,41 @@ TEST(ChartTool, ACleanChartPasses) {
 TEST(ChartTool, EachBrokenRuleIsReported) {
   struct Case {
     const char* name;
-    std::function<void(chartkit::Chart&)> breakIt;
+    std::function<void(chart::ChartData&)> breakIt;
     const char* message;
   } cases[] = {
-      {"ticks out of order", [](chartkit::Chart& c) { c.events.push_back(Sound(10, 1)); },
+      {"ticks out of order", [](chart::ChartData& c) { c.events.push_back(Sound(10, 1)); },
        "ticks out of order"},
-      {"unknown kind", [](chartkit::Chart& c) { c.events[0].Kind = 5; }, "is not a chart event"},
-      {"slot 256", [](chartkit::Chart& c) { c.events[0].Value = 256; }, "outside 0..255"},
-      {"tempo 0", [](chartkit::Chart& c) { c.events.insert(c.events.begin(), Tempo(0, 0)); },
+      {"unknown kind", [](chart::ChartData& c) { c.events[0].Kind = 5; }, "is not a chart event"},
+      {"slot 256", [](chart::ChartData& c) { c.events[0].Value = 256; }, "outside 0..255"},
+      {"tempo 0", [](chart::ChartData& c) { c.events.insert(c.events.begin(), Tempo(0, 0)); },
        "tempo 0 outside"},
-      {"note not pending", [](chartkit::Chart& c) { c.events[1].Pending = 0; },
+      {"note not pending", [](chart::ChartData& c) { c.events[1].Pending = 0; },
        "not stored pending"},
-      {"note drawn elsewhere", [](chartkit::Chart& c) { c.events[1].DrawTick = 0; }, "DrawTick"},
-      {"two notes on one tick", [](chartkit::Chart& c) { c.events[2] = Note(11, 96); },
+      {"note drawn elsewhere", [](chart::ChartData& c) { c.events[1].DrawTick = 0; }, "DrawTick"},
+      {"two notes on one tick", [](chart::ChartData& c) { c.events[2] = Note(11, 96); },
        "two notes of one lane on one tick"},
-      {"narrow lane too fast", [](chartkit::Chart& c) { c.events[2] = Note(11, 100); },
+      {"narrow lane too fast", [](chart::ChartData& c) { c.events[2] = Note(11, 100); },
        "ms apart (at least 50"},
       {"wide lane too fast",
-       [](chartkit::Chart& c) {
+       [](chart::ChartData& c) {
          c.events[1] = Note(13, 96);
          c.events[2] = Note(13, 99);
        },
        "ms apart (at least 34"},
-      {"ends too soon", [](chartkit::Chart& c) { c.events.push_back(Note(12, 740)); },
+      {"ends too soon", [](chart::ChartData& c) { c.events.push_back(Note(12, 740)); },
        "after the last note"},
-      {"measure gap", [](chartkit::Chart& c) { c.measures[2].Start += 1; }, "starts at"},
-      {"bar line elsewhere", [](chartkit::Chart& c) { c.bars[1].Tick = 5; }, "bar line is not on"},
-      {"bar line hidden", [](chartkit::Chart& c) { c.bars[1].Visible = 0; }, "not visible"},
+      {"measure gap", [](chart::ChartData& c) { c.measures[2].Start += 1; }, "starts at"},
+      {"bar line elsewhere", [](chart::ChartData& c) { c.bars[1].Tick = 5; }, "bar line is not on"},
+      {"bar line hidden", [](chart::ChartData& c) { c.bars[1].Visible = 0; }, "not visible"},
       {"bar line row of the first frame not stored",
-       [](chartkit::Chart& c) { c.bars[1].ScreenY = 0; }, "stores row 0, not its row 43 at tick 0"},
-      {"no measures", [](chartkit::Chart& c) { c.measures.clear(), c.bars.clear(); },
+       [](chart::ChartData& c) { c.bars[1].ScreenY = 0; },
+       "stores row 0, not its row 43 at tick 0"},
+      {"no measures", [](chart::ChartData& c) { c.measures.clear(), c.bars.clear(); },
        "measure count 0"},
   };
   for (const Case& k : cases) {
-    chartkit::Chart c = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100)});
+    chart::ChartData c = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100)});
     k.breakIt(c);
     std::vector<std::string> problems = chartkit::Check(c, kBpm, nullptr);
     bool found = false;
@@ -108,12 +109,12 @@ TEST(ChartTool, EachBrokenRuleIsReported) {
 
 TEST(ChartTool, WithAnEntryTheTableNumbersAndSoundsAreChecked) {
   chart::ChartEntry entry{3, "x", "x.kvn", kBpm, 2, {{1, "a.wav"}}};
-  chartkit::Chart good = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100)});
+  chart::ChartData good = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100)});
   EXPECT_TRUE(chartkit::Check(good, kBpm, &entry).empty());
   struct Case {
     const char* name;
     int bpm;
-    chartkit::Chart chart;
+    chart::ChartData chart;
     const char* message;
   } cases[] = {
       {"note total", kBpm, MakeChart({Sound(0, 1), Note(11, 96)}), "1 notes, the table says 2"},
@@ -136,13 +137,13 @@ formats::Pcm Flat(int16_t level, size_t frames) {
 
 TEST(ChartTool, RenderMixesSlotsAndARestartCutsTheSlot) {
   // Slot 1 at 0 ms and again at 10 ms; slot 2 at 10 ms; a stop of 2 ticks delays slot 3.
-  chartkit::Chart c =
+  chart::ChartData c =
       MakeChart({Sound(0, 1), Note(11, 1, 1), Sound(1, 2), Stop(1, 2), Sound(2, 3)}, 1);
   std::vector<formats::Pcm> slots(4);
   slots[1] = Flat(1000, 2205);  // 50 ms
   slots[2] = Flat(100, 441);
   slots[3] = Flat(10, 441);
-  formats::Pcm mix = chartkit::Render(c, chartkit::MakeTimeline(c, kBpm), slots);
+  formats::Pcm mix = chartkit::Render(c, chart::MakeTimeline(c, kBpm), slots);
   struct Case {
     size_t sample;
     int16_t value;
@@ -178,12 +179,11 @@ formats::Pcm Tone(int16_t level, size_t frames, double hz = 0) {
 }
 
 struct ReportFixture {
-  chartkit::Chart chart;
+  chart::ChartData chart;
   std::vector<formats::Pcm> slots = std::vector<formats::Pcm>(8);
   std::vector<std::string> files = std::vector<std::string>(8);
   chartkit::MixFigures Run() const {
-    return chartkit::MixReport(chart, chartkit::MakeTimeline(chart, kBpm), slots, files,
-                               PlainMeter());
+    return chartkit::MixReport(chart, chart::MakeTimeline(chart, kBpm), slots, files, PlainMeter());
   }
 };
 
@@ -277,8 +277,8 @@ TEST(ChartTool, CommandLine) {
   if (!std::filesystem::exists(ToolPath())) GTEST_SKIP() << "the chart tool is not built";
   auto run = RunTool;
   testing_support::TempDir dir;
-  chartkit::Chart good = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100), Tempo(100, 250)});
-  chartkit::Chart bad = MakeChart({Sound(0, 1), Note(11, 96), Note(11, 97)});
+  chart::ChartData good = MakeChart({Sound(0, 1), Note(11, 96), Note(12, 100), Tempo(100, 250)});
+  chart::ChartData bad = MakeChart({Sound(0, 1), Note(11, 96), Note(11, 97)});
   testing_support::WriteBytes(dir.File("good.kvn"),
                               chart::ChartFileBytes(good.events, good.measures, good.bars));
   testing_support::WriteBytes(dir.File("bad.kvn"),
@@ -325,7 +325,7 @@ TEST(ChartTool, MixReportCommandMeasuresLoudnessWithTheStandardMeter) {
     testing_support::WriteBytes(dir.File(p.file), formats::EncodeWav(pcm));
   }
   // Notes at 2 s and 6 s (at 106 BPM a beat is 566 ms); the background from the start.
-  chartkit::Chart c = MakeChart({Sound(0, backgroundSlot), Note(11, 48 * 4, noteSlot)}, 8);
+  chart::ChartData c = MakeChart({Sound(0, backgroundSlot), Note(11, 48 * 4, noteSlot)}, 8);
   testing_support::WriteBytes(dir.File("mix.kvn"),
                               chart::ChartFileBytes(c.events, c.measures, c.bars));
   std::string out;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../tools/chart/chartkit.h"
 #include "chart/chart.h"
+#include "chartkit.h"
 #include "fixture.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
@@ -39,8 +39,8 @@ int LevelOf(int id) {
 
 struct LoadedChart {
   const chart::ChartEntry* entry;
-  chartkit::Chart chart;
-  chartkit::Timeline timeline;
+  chart::ChartData chart;
+  chart::Timeline timeline;
   double seconds;
   int level;
   double Density() const { return entry->noteTotal / seconds; }
@@ -57,7 +57,7 @@ const std::vector<LoadedChart>& Charts() {
         ADD_FAILURE() << e.chartFile << ": " << error;
         continue;
       }
-      c.timeline = chartkit::MakeTimeline(c.chart, e.bpm);
+      c.timeline = chart::MakeTimeline(c.chart, e.bpm);
       c.seconds = c.timeline.LengthMs(c.chart) / 1000.0;
       out.push_back(std::move(c));
     }

@@ -14,17 +14,25 @@ using testing_support::GameTest;
 
 class Transitions : public GameTest {};
 
+// Both halves of every transition.
+constexpr int32_t kTransitionCodes[] = {flow::TitleToSelect,      flow::TitleToSelectOpening,
+                                        flow::TitleToHiScore,     flow::TitleToHiScoreOpening,
+                                        flow::SelectToPlay,       flow::SelectToPlayOpening,
+                                        flow::BackTitle,          flow::BackTitleFromViewer,
+                                        flow::BackTitleOpening,   flow::PlayToSelect,
+                                        flow::PlayToSelectOpening};
+
 TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
   struct Case {
     int32_t first, second, destination;
     int32_t counterAfter;  // FrameCounter right after the frame with counter 40
   } cases[] = {
-      {1, 2, 10, 0},    // title to select
-      {6, 7, 40, 0},    // title to viewer
-      {11, 12, 20, 0},  // select to play
-      {16, 17, 0, 40},  // select back to title
-      {41, 17, 0, 40},  // viewer back to title
-      {21, 22, 10, 1},  // play to select
+      {flow::TitleToSelect, flow::TitleToSelectOpening, flow::Select, 0},
+      {flow::TitleToHiScore, flow::TitleToHiScoreOpening, flow::HiScore, 0},
+      {flow::SelectToPlay, flow::SelectToPlayOpening, flow::Play, 0},
+      {flow::BackTitle, flow::BackTitleOpening, flow::Title, 40},
+      {flow::BackTitleFromViewer, flow::BackTitleOpening, flow::Title, 40},
+      {flow::PlayToSelect, flow::PlayToSelectOpening, flow::Select, 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -49,7 +57,7 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   input::MenuCursor = 4;
   input::ScrollTarget = 480;
   render::ScrollPos = 300.0f;
-  flow::SceneState = 1;
+  flow::SceneState = flow::TitleToSelect;
   flow::FrameCounter = 21;
   flow::CountMain();
   EXPECT_EQ(input::MenuCursor, 0);
@@ -63,7 +71,7 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   input::MenuCursor = 2;
   input::TitleCursorTargetY = 147;
   input::TitleCursorY = 140.0f;
-  flow::SceneState = 16;
+  flow::SceneState = flow::BackTitle;
   flow::FrameCounter = 21;
   flow::CountMain();
   EXPECT_EQ(input::MenuCursor, 0);
@@ -75,7 +83,7 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   input::ScrollTarget = 1080;
   input::AltSelected = -1;
   input::ConfirmHeld = 0;
-  flow::SceneState = 21;
+  flow::SceneState = flow::PlayToSelect;
   flow::FrameCounter = 21;
   flow::CountMain();
   EXPECT_EQ(input::AltSelected, 0);
@@ -90,16 +98,16 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
   play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = play::Combo = 7;
   play::Score = 5.0;
   play::Gauge = 90.0;
-  play::LastJudge = 3;
+  play::LastJudge = play::kJudgeGood;
   chart::SelectedChart = 27;
-  flow::SceneState = 11;
+  flow::SceneState = flow::SelectToPlay;
   flow::FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(flow::SceneState, 12);
+  EXPECT_EQ(flow::SceneState, flow::SelectToPlayOpening);
   EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount + play::Combo, 0);
   EXPECT_EQ(play::Score, 0.0);
   EXPECT_EQ(play::Gauge, 22.0);
-  EXPECT_EQ(play::LastJudge, 0);
+  EXPECT_EQ(play::LastJudge, play::kJudgeNone);
   play::CurrentTick = 9;
   play::NextTickTime = 3.0;
   play::ScanStart = 4;
@@ -107,7 +115,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
   headless::S().clock = 0xFFFFFFF0u;
   flow::FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(flow::SceneState, 20);
+  EXPECT_EQ(flow::SceneState, flow::Play);
   EXPECT_EQ(flow::FrameCounter, 0);
   EXPECT_EQ(play::CurrentTick, 0);
   EXPECT_EQ(play::NextTickTime, 0.0);
@@ -117,7 +125,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
 }
 
 TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {
-  for (int32_t scene : {1, 2, 6, 7, 11, 12, 16, 17, 21, 22, 41}) {
+  for (int32_t scene : kTransitionCodes) {
     for (int32_t counter : {0, 1, 20, 22, 39, 41, 100}) {
       flow::SceneState = scene;
       flow::FrameCounter = counter;

@@ -132,7 +132,11 @@ TEST_F(InputDevices, HoldingAZoomKeyStepsOnce) {
 }
 
 TEST_F(InputDevices, ZoomWorksInEveryScene) {
-  for (int32_t scene : {0, 1, 2, 6, 7, 10, 11, 12, 16, 17, 20, 21, 22, 40, 41}) {
+  for (int32_t scene :
+       {flow::Title, flow::TitleToSelect, flow::TitleToSelectOpening, flow::TitleToHiScore,
+        flow::TitleToHiScoreOpening, flow::Select, flow::SelectToPlay, flow::SelectToPlayOpening,
+        flow::BackTitle, flow::BackTitleOpening, flow::Play, flow::PlayToSelect,
+        flow::PlayToSelectOpening, flow::HiScore, flow::BackTitleFromViewer}) {
     SCOPED_TRACE(scene);
     flow::SceneState = scene;
     flow::FrameCounter = 5;

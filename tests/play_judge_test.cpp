@@ -39,12 +39,12 @@ TEST_F(PlayJudge, EachWindowAppliesItsRowOfTheTable) {
     int16_t judge;
   };
   const Effect byCode[6] = {
-      {0, 0, 0, 0, 3, 1000, 50, 1, 0, 0},      // beyond every window
-      {1, 0, 0, 0, 4, 26000, 100, 0, 1, 1},    // GREAT, tight: +200 / N
-      {1, 0, 0, 0, 4, 26000, 112.5, 0, 1, 2},  // GREAT: +250 / N
-      {0, 1, 0, 0, 4, 6000, 62.5, 0, 1, 3},    // GOOD
-      {0, 0, 1, 0, 0, 1000, 48, 0, 0, 4},      // BAD: combo lost
-      {0, 0, 0, 1, 3, 1000, 48, -1, 0, 5},     // POOR: combo kept, note marked
+      {0, 0, 0, 0, 3, 1000, 50, 1, 0, play::kJudgeNone},          // beyond every window
+      {1, 0, 0, 0, 4, 26000, 100, 0, 1, play::kJudgeTightGreat},  // GREAT, tight: +200 / N
+      {1, 0, 0, 0, 4, 26000, 112.5, 0, 1, play::kJudgeGreat},     // GREAT: +250 / N
+      {0, 1, 0, 0, 4, 6000, 62.5, 0, 1, play::kJudgeGood},        // GOOD
+      {0, 0, 1, 0, 0, 1000, 48, 0, 0, play::kJudgeBad},           // BAD: combo lost
+      {0, 0, 0, 1, 3, 1000, 48, -1, 0, play::kJudgePoor},         // POOR: combo kept, note marked
   };
   struct Case {
     int32_t offset;  // press tick minus note tick
@@ -187,7 +187,7 @@ TEST_F(PlayJudge, AnEmptyPoorMarksTheNoteWhichStillScoresWhenHitOnTime) {
   EXPECT_EQ(play::Combo, 5);
   EXPECT_DOUBLE_EQ(play::Gauge, 20.0);
   EXPECT_EQ(chart::ChartEvents[1].Pending, -1);
-  EXPECT_EQ(play::LastJudge, 5);
+  EXPECT_EQ(play::LastJudge, play::kJudgePoor);
   AtTick(200);
   play::KeyJudge(11);
   EXPECT_EQ(play::GreatCount, 1);
@@ -224,13 +224,13 @@ TEST_F(PlayJudge, AnEmptyPoorPlaysTheLanesLastReachedNoteWhenThatIsNearer) {
 
 TEST_F(PlayJudge, APressBeyondEveryWindowOnlyRefreshesTheDisplayAndPlaysTheSound) {
   Load({Bg(0, 9), Note(11, 1000, 5)});
-  play::LastJudge = 2;
+  play::LastJudge = play::kJudgeGreat;
   play::LastJudgeTime = start;
   play::Combo = 3;
   headless::S().clock = start + 50;
   AtTick(10);
   play::KeyJudge(11);
-  EXPECT_EQ(play::LastJudge, 2);
+  EXPECT_EQ(play::LastJudge, play::kJudgeGreat);
   EXPECT_EQ(play::LastJudgeTime, start + 50);
   EXPECT_EQ(sounds, std::vector<int16_t>{5});
   EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount, 0);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "fixture.h"
 #include "flow/flow.h"
 #include "input/input.h"
@@ -52,7 +53,7 @@ class PlayTest : public testing_support::GameTest {
     sounds.clear();
     chart::ChartEvents = std::move(events);
     chart::ChartBpm = bpm;
-    chart::MsPerTick = 60000.0 / bpm / 48;
+    chart::MsPerTick = chart::TickLength(bpm);
     int32_t notes = 0;
     for (const auto& e : chart::ChartEvents) notes += e.Kind >= chart::kLane1 ? 1 : 0;
     chart::NoteTotal = noteTotal >= 0 ? noteTotal : notes;
@@ -61,15 +62,9 @@ class PlayTest : public testing_support::GameTest {
       chart::MeasureSpans[m] = {m * 48, 48};
       chart::BarLines[m] = {0, m * 48, 0, 0, -1};
     }
-    play::Gauge = 22.0;
-    flow::SceneState = flow::Play;
-    flow::FrameCounter = 0;
-    play::CurrentTick = 0;
-    play::NextTickTime = 0.0;
-    play::ScanStart = 0;
-    play::FirstBar = 0;
+    play::ResetPlayCounters();
     headless::S().clock = t0;
-    play::PlayStartTime = t0;
+    flow::BeginPlay();
     start = t0;
   }
 

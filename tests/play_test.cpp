@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/timeline.h"
 #include "play_support.h"
 
 namespace {
@@ -62,6 +63,26 @@ TEST_F(PlayClock, TicksFallDueAtTheSumOfTheTickLengthsAndStops) {
   }
 }
 
+// The timeline the autoplayer, the chart checker and the generator use must be the clock's own,
+// to the last bit: the tick it gives for any elapsed time, and when each tick falls due.
+TEST_F(PlayClock, TheToolsTimelineMatchesTheClockExactly) {
+  // Odd tempos whose tick lengths are not exact in binary; a tempo change on tick 0, two on one
+  // tick with a stop after them, and stops before and after a change.
+  const std::vector<ChartEvent> events = {Tempo(0, 97),  Stop(3, 7),   Tempo(9, 211),
+                                          Tempo(9, 151), Stop(9, 5),   Bg(20, 1),
+                                          Stop(33, 3),   Tempo(40, 61), Stop(41, 13)};
+  Load(events, 131);
+  // Walked only to just past the last event, so the later ticks are the timeline's extension.
+  const chart::Timeline tl = chart::MakeTimeline(events, 0, 131);
+  ASSERT_LT(tl.due.size(), 100u);
+  for (uint32_t ms = 0; ms <= 4000; ++ms) {
+    StepAt(ms);
+    ASSERT_EQ(play::CurrentTick, tl.TicksBy(ms)) << ms << " ms";
+    if (static_cast<size_t>(play::CurrentTick) < tl.due.size())
+      ASSERT_EQ(play::NextTickTime, tl.At(play::CurrentTick)) << ms << " ms";
+  }
+}
+
 TEST_F(PlayClock, AStepBeforeTheNextTickStillRecomputesPositionsAndEnds) {
   Load({Bg(0, 1), Bg(5, 2)}, 125, 2);
   StepAt(0);
@@ -86,7 +107,7 @@ TEST_F(PlayClock, OneStepCatchesUpAfterAStallAndCountsTheNotesThatWentBy) {
   EXPECT_EQ(play::PoorCount, 2);
   EXPECT_DOUBLE_EQ(play::Gauge, 10.0);
   EXPECT_EQ(play::Combo, 0);
-  EXPECT_EQ(play::LastJudge, 5);
+  EXPECT_EQ(play::LastJudge, play::kJudgePoor);
   EXPECT_EQ(play::LastJudgeTime, start + 600);
   EXPECT_EQ(chart::ChartEvents[1].Pending, 0);
   EXPECT_EQ(chart::ChartEvents[2].Pending, 0);
@@ -119,13 +140,13 @@ TEST_F(PlayClock, ANoteGoesMissed467MsAfterItsTick) {
     play::Combo = 7;
     StepAt(c.lastSafeMs);
     EXPECT_EQ(chart::ChartEvents[1].Pending, c.pending) << c.name;
-    EXPECT_EQ(play::LastJudge, 0) << c.name;
+    EXPECT_EQ(play::LastJudge, play::kJudgeNone) << c.name;
     StepAt(c.missMs);
     EXPECT_EQ(chart::ChartEvents[1].Pending, 0) << c.name;
     EXPECT_EQ(play::PoorCount, c.poor) << c.name;
     EXPECT_DOUBLE_EQ(play::Gauge, c.gauge) << c.name;
     EXPECT_EQ(play::Combo, 0) << c.name;
-    EXPECT_EQ(play::LastJudge, 5) << c.name;
+    EXPECT_EQ(play::LastJudge, play::kJudgePoor) << c.name;
     EXPECT_EQ(play::LastJudgeTime, start + c.missMs) << c.name;
   }
 }
@@ -134,18 +155,18 @@ TEST_F(PlayClock, TheJudgementGoesOut1000MsAfterItWasLastSetOrRefreshed) {
   for (uint32_t t0 : {1000u, 0xFFFFFFFFu - 500u}) {
     // A far note: a press now is beyond every window and only refreshes the display.
     Load({Bg(0, 1), Note(11, 4000, 5)}, 125, 100, -1, t0);
-    play::LastJudge = 3;
+    play::LastJudge = play::kJudgeGood;
     play::LastJudgeTime = start + 100;
     StepAt(1099);
-    EXPECT_EQ(play::LastJudge, 3) << t0;
+    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << t0;
     headless::S().clock = start + 900;
     play::KeyJudge(11);
     StepAt(1100);
-    EXPECT_EQ(play::LastJudge, 3) << "refreshed at 900 (t0 " << t0 << ")";
+    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << "refreshed at 900 (t0 " << t0 << ")";
     StepAt(1899);
-    EXPECT_EQ(play::LastJudge, 3) << t0;
+    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << t0;
     StepAt(1900);
-    EXPECT_EQ(play::LastJudge, 0) << t0;
+    EXPECT_EQ(play::LastJudge, play::kJudgeNone) << t0;
   }
 }
 

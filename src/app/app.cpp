@@ -56,7 +56,7 @@ void WaitMs(int32_t ms) {
 
 void RunFrame() {
   YieldToSystem();
-  flow::FrameCounter = Add32(flow::FrameCounter, 1);
+  flow::CountFrame();
   FrameStartTime = platform::Clock();
   input::KeyMain();
   flow::CountMain();
@@ -102,11 +102,9 @@ void StartUp() {
     LoadSettings();
     platform::ShowWindow();
     if (platform::IsWindowActive()) platform::AcquireKeyboard();
-    input::JoystickCount = platform::OpenFirstJoystick();
-    if (input::JoystickCount != 0 && platform::IsWindowActive()) platform::AcquireJoystick();
+    input::OpenJoystick();
     platform::SetClientSize(render::kScreenWidth, render::kScreenHeight);
-    input::TitleCursorTargetY = 121;
-    input::TitleCursorY = 121.0f;
+    input::ResetTitleCursor();
     render::CreateBackBuffer();
     render::LoadSheets(AppDir);
     platform::OpenAudio();

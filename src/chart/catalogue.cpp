@@ -1,6 +1,7 @@
 // catalogue.cpp: the 14 catalogue rows, the chart table and the chart loader.
 #include "app/app.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 
 namespace chart {
 
@@ -78,11 +79,10 @@ const ChartEntry* FindChart(int32_t id) {
   return nullptr;
 }
 
-void LoadChart(const ChartEntry& entry) {
-  MsPerTick = 60000.0 / entry.bpm / 48.0;
+void LoadChart(const ChartEntry& entry, const std::string& folder) {
+  MsPerTick = TickLength(entry.bpm);
   ChartBpm = entry.bpm;
   NoteTotal = entry.noteTotal;
-  std::string folder = app::AppDir + "sound/" + entry.folder + "/";
   // Sounds first, then the chart file: a damaged chart fails after all sounds loaded.
   for (const SoundPair& pair : entry.sounds) CreateWavBuffer(folder + pair.file, pair.slot);
   ReadChartFile(folder + entry.chartFile);
@@ -91,7 +91,8 @@ void LoadChart(const ChartEntry& entry) {
 void LoadBMS() {
   app::Trap("LoadBMS", [] {
     EmptySoundBank();
-    if (const ChartEntry* entry = FindChart(SelectedChart)) LoadChart(*entry);
+    if (const ChartEntry* entry = FindChart(SelectedChart))
+      LoadChart(*entry, app::AppDir + "sound/" + entry->folder + "/");
   });
 }
 

@@ -2,6 +2,7 @@
 // loader, and the bank of 256 sound slots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,22 +13,24 @@ namespace chart {
 
 // One event, laid out as in the chart file (20 bytes).
 struct ChartEvent {
-  int32_t Kind;
-  int32_t Tick;
-  int32_t Value;
-  int32_t DrawTick;
+  int32_t Kind;      // one of the event kinds below
+  int32_t Tick;      // when it fires, in ticks (48 a beat) from the play start
+  int32_t Value;     // sound slot (background, lanes), tempo in bpm, or stop length in ticks
+  int32_t DrawTick;  // where a note is drawn, in ticks
+  // Lane notes: 1 still to judge, -1 still to judge after an empty POOR (a miss costs nothing
+  // more), 0 judged or missed. Other events: 0.
   int32_t Pending;
 };
 struct MeasureSpan {
-  int32_t Start;
-  int32_t Length;
+  int32_t Start;   // first tick of the measure
+  int32_t Length;  // in ticks
 };
 struct BarLine {
   int32_t Reserved1;
-  int32_t Tick;
+  int32_t Tick;  // the measure's first tick
   int32_t Reserved2;
-  int32_t ScreenY;
-  int32_t Visible;
+  int32_t ScreenY;  // screen row, 139 on the judgement line
+  int32_t Visible;  // 1 while drawn, 0 once it went past the judgement line
 };
 
 // Event kinds.
@@ -40,10 +43,44 @@ constexpr int32_t kLane3 = 13;  // wide lane, left
 
 constexpr int kMaxMeasures = 1000;
 
-extern std::vector<ChartEvent> ChartEvents;
-extern int16_t LastMeasure;
+extern std::vector<ChartEvent> ChartEvents;  // the loaded chart, in file order
+extern int16_t LastMeasure;                  // index of the last measure (count - 1)
 extern MeasureSpan MeasureSpans[kMaxMeasures];
 extern BarLine BarLines[kMaxMeasures];
+
+// A whole chart as a value: what the parser fills for its caller.
+struct ChartData {
+  std::vector<ChartEvent> events;
+  std::vector<MeasureSpan> measures;
+  std::vector<BarLine> bars;  // one per measure
+  // The tick the last measure ends on: the play ends when the clock reaches it.
+  int32_t EndTick() const {
+    return measures.empty() ? 0 : measures.back().Start + measures.back().Length;
+  }
+};
+
+// Why bytes are not a chart: where they end early or what in them is damaged.
+enum class ChartFault {
+  kNone,
+  kEndsInEventCount,
+  kNegativeEventCount,
+  kClaimsMoreEvents,  // the count claims more events than the bytes hold
+  kEndsInMeasureCount,
+  kNegativeMeasureCount,
+  kTooManyMeasures,  // more measures than the caller has room for
+  kEndsInMeasures,
+  kEndsInBarLines,
+};
+struct ChartParse {
+  ChartFault fault = ChartFault::kNone;
+  int64_t count = 0;  // the event count claimed (count + 1 events) or the measure count read
+};
+
+// Parses the chart file format into out. Nothing is allocated before the counts are checked
+// against the size of the bytes, so a damaged count can never ask for gigabytes. At most
+// maxMeasures measures are read: the measure beyond that is kTooManyMeasures.
+ChartParse ParseChart(const std::vector<uint8_t>& bytes, ChartData& out,
+                      size_t maxMeasures = SIZE_MAX);
 
 // Reads a chart file into ChartEvents, LastMeasure, MeasureSpans and BarLines. Raises a
 // run-time error for a missing, short or damaged file (no trap of its own).
@@ -104,15 +141,16 @@ const ChartEntry* FindChart(int32_t id);
 
 // ---- load state and loader --------------------------------------------------------------
 
-extern int16_t ChartBpm;
-extern int32_t NoteTotal;
-extern double MsPerTick;
-extern int16_t SelectedChart;
+extern int16_t ChartBpm;       // tempo in force, beats per minute
+extern int32_t NoteTotal;      // notes of the loaded chart (score and gauge steps divide by it)
+extern double MsPerTick;       // length of a tick at ChartBpm, milliseconds
+extern int16_t SelectedChart;  // chart id chosen on the select screen (the score table index)
 
 // Empties the sound bank and loads chart SelectedChart (tempo, note total, sounds, chart file).
 void LoadBMS();
-// The loader of one table entry (no trap of its own).
-void LoadChart(const ChartEntry& entry);
+// The loader of one table entry from folder, which holds its sounds and its chart file and is
+// empty or ends in '/' (no trap of its own).
+void LoadChart(const ChartEntry& entry, const std::string& folder);
 
 // ---- sound bank -------------------------------------------------------------------------
 

@@ -14,24 +14,49 @@ BarLine BarLines[kMaxMeasures] = {};
 
 namespace {
 
-// Sequential little-endian reader that fails the load instead of reading past the end.
+// Sequential little-endian reader that reports the end of the bytes instead of reading past it.
 struct Cursor {
   const std::vector<uint8_t>& bytes;
-  const std::string& path;
   size_t at = 0;
-  void Need(size_t n, const char* what) {
-    if (bytes.size() - at < n)
-      app::Raise(app::kInvalidArgument,
-                 "Damaged chart file (ends inside " + std::string(what) + "): " + path);
-  }
-  void Copy(void* to, size_t n, const char* what) {
-    Need(n, what);
+  bool Copy(void* to, size_t n) {
+    if (bytes.size() - at < n) return false;
     std::memcpy(to, bytes.data() + at, n);
     at += n;
+    return true;
   }
 };
 
 }  // namespace
+
+ChartParse ParseChart(const std::vector<uint8_t>& bytes, ChartData& out, size_t maxMeasures) {
+  Cursor in{bytes};
+  int32_t n;
+  if (!in.Copy(&n, 4)) return {ChartFault::kEndsInEventCount, 0};
+  if (n < 0) return {ChartFault::kNegativeEventCount, n};
+  // The count is checked against the size before anything is allocated.
+  if ((static_cast<uint64_t>(n) + 1) * sizeof(ChartEvent) > bytes.size() - in.at)
+    return {ChartFault::kClaimsMoreEvents, n};
+  out.events.assign(static_cast<size_t>(n) + 1, ChartEvent{});
+  for (ChartEvent& e : out.events) in.Copy(&e, sizeof e);
+  int16_t m;
+  if (!in.Copy(&m, 2)) return {ChartFault::kEndsInMeasureCount, 0};
+  if (m < 0) return {ChartFault::kNegativeMeasureCount, m};
+  const size_t count = static_cast<size_t>(m) + 1;
+  out.measures.clear();
+  out.bars.clear();
+  for (size_t i = 0; i < count; ++i) {
+    if (i >= maxMeasures) return {ChartFault::kTooManyMeasures, m};
+    MeasureSpan span;
+    if (!in.Copy(&span, sizeof span)) return {ChartFault::kEndsInMeasures, m};
+    out.measures.push_back(span);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    BarLine bar;
+    if (!in.Copy(&bar, sizeof bar)) return {ChartFault::kEndsInBarLines, m};
+    out.bars.push_back(bar);
+  }
+  return {ChartFault::kNone, m};
+}
 
 void ReadChartFile(const std::string& path) {
   if (!platform::FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
@@ -41,31 +66,31 @@ void ReadChartFile(const std::string& path) {
 }
 
 void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
-  Cursor in{bytes, path};
-  int32_t n;
-  in.Copy(&n, 4, "the event count");
-  // The count is checked against the file's size before anything is allocated, so a damaged
-  // count can never ask for gigabytes.
-  if (n < 0)
-    app::Raise(app::kInvalidArgument, "Damaged chart file (negative event count): " + path);
-  uint64_t eventBytes = (static_cast<uint64_t>(n) + 1) * sizeof(ChartEvent);
-  if (eventBytes > bytes.size() - in.at)
-    app::Raise(app::kInvalidArgument, "Damaged chart file (claims " + std::to_string(n + 1ull) +
-                                          " events, holds fewer): " + path);
-  ChartEvents.assign(static_cast<size_t>(n) + 1, ChartEvent{});
-  for (ChartEvent& e : ChartEvents) in.Copy(&e, sizeof e, "the events");
-  int16_t e;
-  in.Copy(&e, 2, "the measure count");
-  if (e < 0)
-    app::Raise(app::kInvalidArgument, "Damaged chart file (negative measure count): " + path);
-  LastMeasure = e;
-  for (int32_t i = 0; i <= e; ++i) {
-    app::CheckIndex(i, 0, kMaxMeasures - 1);
-    in.Copy(&MeasureSpans[i], sizeof(MeasureSpan), "the measures");
+  ChartData chart;
+  const ChartParse parse = ParseChart(bytes, chart, kMaxMeasures);
+  auto damaged = [&path](const std::string& what) {
+    app::Raise(app::kInvalidArgument, "Damaged chart file (" + what + "): " + path);
+  };
+  switch (parse.fault) {
+    case ChartFault::kNone: break;
+    case ChartFault::kEndsInEventCount: damaged("ends inside the event count"); break;
+    case ChartFault::kNegativeEventCount: damaged("negative event count"); break;
+    case ChartFault::kClaimsMoreEvents:
+      damaged("claims " + std::to_string(parse.count + 1) + " events, holds fewer");
+      break;
+    case ChartFault::kEndsInMeasureCount: damaged("ends inside the measure count"); break;
+    case ChartFault::kNegativeMeasureCount: damaged("negative measure count"); break;
+    // The measure arrays hold kMaxMeasures: the index beyond them is a subscript error.
+    case ChartFault::kTooManyMeasures: app::CheckIndex(kMaxMeasures, 0, kMaxMeasures - 1); break;
+    case ChartFault::kEndsInMeasures: damaged("ends inside the measures"); break;
+    case ChartFault::kEndsInBarLines: damaged("ends inside the bar lines"); break;
   }
-  for (int32_t i = 0; i <= e; ++i) {
-    app::CheckIndex(i, 0, kMaxMeasures - 1);
-    in.Copy(&BarLines[i], sizeof(BarLine), "the bar lines");
+  // Measures beyond the new chart's last keep what an earlier chart left there.
+  ChartEvents = std::move(chart.events);
+  LastMeasure = static_cast<int16_t>(parse.count);
+  for (size_t i = 0; i < chart.measures.size(); ++i) {
+    MeasureSpans[i] = chart.measures[i];
+    BarLines[i] = chart.bars[i];
   }
 }
 

@@ -125,21 +125,7 @@ void TrackAlternative() {
 
 // Escape on a fresh press leaves for scene; holding it acts once.
 void EscapeBack(int32_t scene) {
-  if (KeyDown(kKeyEscape)) {
-    if (EscapeHeld == 0) {
-      EscapeHeld = -1;
-      flow::SceneState = scene;
-      flow::FrameCounter = 1;
-    }
-  } else {
-    EscapeHeld = 0;
-  }
-}
-
-// Starts the transition that leaves the current scene.
-void StartTransition(int32_t scene) {
-  flow::SceneState = scene;
-  flow::FrameCounter = 1;
+  if (EscapePressed()) flow::StartTransition(scene);
 }
 
 }  // namespace
@@ -215,8 +201,8 @@ void KeyTitle() {
     // No press edge here: a confirm still held when the title starts taking input acts at once.
     if (ConfirmDown()) {
       switch (MenuCursor) {
-        case 0: StartTransition(flow::TitleToSelect); break;
-        case 1: StartTransition(flow::TitleToHiScore); break;
+        case 0: flow::StartTransition(flow::TitleToSelect); break;
+        case 1: flow::StartTransition(flow::TitleToHiScore); break;
         case kTitleExitItem: app::ErrorExit(0, "", "");
         default: break;
       }
@@ -249,8 +235,8 @@ void KeySelect() {
         // chart, so the alternative only counts on rows that have one.
         int16_t alt = row.HasAlt == 1 ? AltSelected : int16_t{0};
         chart::SelectedChart = app::Sub16(row.ChartId, alt);
-        play::CurrentTick = 0;
-        StartTransition(flow::SelectToPlay);
+        play::RewindClock();
+        flow::StartTransition(flow::SelectToPlay);
       }
     } else {
       ConfirmHeld = 0;
@@ -269,6 +255,46 @@ void KeyHiScore() {
     TrackAlternative();
     EscapeBack(flow::BackTitleFromViewer);
   });
+}
+
+bool EscapePressed() {
+  if (!KeyDown(kKeyEscape)) {
+    EscapeHeld = 0;
+    return false;
+  }
+  if (EscapeHeld != 0) return false;
+  EscapeHeld = -1;
+  return true;
+}
+
+void OpenJoystick() {
+  JoystickCount = platform::OpenFirstJoystick();
+  if (JoystickCount != 0 && platform::IsWindowActive()) platform::AcquireJoystick();
+}
+
+void ResetListCursor() {
+  MenuCursor = 0;
+  ScrollTarget = 0;
+}
+
+void ResetTitleCursor() {
+  MenuCursor = 0;
+  TitleCursorTargetY = kTitleItemY[0];
+  TitleCursorY = static_cast<float>(kTitleItemY[0]);
+}
+
+void IgnoreHeldConfirm() { ConfirmHeld = -1; }
+
+void ClearAltChoice() { AltSelected = 0; }
+
+void GlideTitleCursor() {
+  double y = TitleCursorY;
+  if (y > TitleCursorTargetY) {
+    y -= 1.0;
+  } else if (y < TitleCursorTargetY) {
+    y += 1.0;
+  }
+  TitleCursorY = static_cast<float>(y);
 }
 
 void ResetState() {

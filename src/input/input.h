@@ -27,23 +27,24 @@ constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
 
-extern uint8_t KeyState[256];
-extern JoyStateRecord JoyState;
-extern int32_t JoystickCount;  // attached joysticks found at start-up (0 or 1 used)
-extern int16_t FocusLost;
-extern int16_t ZoomLevel;
-extern int16_t ZoomOutHeld, ZoomInHeld;
+extern uint8_t KeyState[256];            // this frame's keyboard by scan code: nonzero while down
+extern JoyStateRecord JoyState;          // this frame's stick (-1000..1000 per axis) and buttons
+extern int32_t JoystickCount;            // attached joysticks found at start-up (0 or 1 used)
+extern int16_t FocusLost;                // 1 while the window is in the background, else 0
+extern int16_t ZoomLevel;                // zoom step 0 (120 x 160) to 4 (480 x 640)
+extern int16_t ZoomOutHeld, ZoomInHeld;  // -1 while Q (W) is held since it acted, 0 released
 
 // Menu state.
-extern int32_t MenuCursor;
-extern int16_t UpState, DownState;
-extern int32_t RepeatMark;
-extern int16_t EscapeHeld;
+extern int32_t MenuCursor;          // the title item (0 to 2) or the catalogue row
+extern int16_t UpState, DownState;  // 0 released, 1 held, 2 newly pressed
+extern int32_t RepeatMark;          // FrameCounter value of the last cursor move
+extern int16_t EscapeHeld;          // -1 while Escape is held since it acted, 0 released
+// -1 while a confirm key is held since it acted (or since arriving from the title), 0 released
 extern int16_t ConfirmHeld;
-extern int16_t AltSelected;
-extern int32_t TitleCursorTargetY;
-extern float TitleCursorY;
-extern int32_t ScrollTarget;
+extern int16_t AltSelected;         // -1 while the alternative chart is chosen, 0 otherwise
+extern int32_t TitleCursorTargetY;  // screen row of the title item under the cursor
+extern float TitleCursorY;          // screen row of the cursor bar, gliding to the target
+extern int32_t ScrollTarget;        // banner strip position the list eases to, in pixels
 
 // Reads keyboard and joystick, handles the zoom keys, then runs the current screen's handler.
 void KeyMain();
@@ -55,6 +56,24 @@ void SetZoom(int16_t step);
 void KeyTitle();
 void KeySelect();
 void KeyHiScore();
+
+// A fresh press of Escape: true once per press (the play screen leaves on it as well).
+bool EscapePressed();
+
+// Finds the joystick at start-up and takes it when the window is active.
+void OpenJoystick();
+
+// What a screen's arrival resets. The song list starts again at its first row:
+void ResetListCursor();
+// The title cursor stands on its first item:
+void ResetTitleCursor();
+// A confirm key still held is ignored until every confirm key has been released:
+void IgnoreHeldConfirm();
+// The alternative chart is no longer chosen:
+void ClearAltChoice();
+
+// Moves the title cursor bar one pixel toward its target; once per drawn title frame.
+void GlideTitleCursor();
 
 void ResetState();
 

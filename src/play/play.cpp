@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/errors.h"
+#include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "platform/platform.h"
@@ -28,31 +29,12 @@ int16_t LaneKeyHeld[4] = {};
 
 namespace {
 
-constexpr int32_t kTicksPerBeat = 48;
 // A note this far behind the clock can no longer be struck: it counts as missed.
 constexpr double kMissMs = 467.0;
 // Events this far behind the clock no longer need scanning.
 constexpr double kLookBackMs = 500.0;
 // The judgement stays on screen this long after it was last set or refreshed.
 constexpr uint32_t kJudgeShowMs = 1000;
-
-// Judgement windows in milliseconds for codes 1 (tight GREAT) to 5 (POOR), kept as written so
-// that their conversion to ticks rounds the same way at every tempo.
-constexpr double kWindowMs[6] = {
-    0.0, 8.33333333333333, 33.3333333333333, 333.333333333333, 466.666666666666, 1000};
-
-// Length of one tick in milliseconds at a tempo in beats per minute.
-double TickLength(int32_t bpm) {
-  // A negative tempo would run the clock backwards and never catch up: a damaged chart ends
-  // in the error report instead of hanging the game.
-  if (bpm < 0) app::Raise(app::kInvalidArgument, "Negative tempo " + std::to_string(bpm));
-  return app::Divide(60000.0, static_cast<double>(bpm)) / kTicksPerBeat;
-}
-
-// |a - b| as a 32-bit value; error 6 when the difference does not fit.
-int32_t TickDistance(int32_t a, int32_t b) {
-  return app::ToInt32(static_cast<int64_t>(std::llabs(static_cast<int64_t>(app::Sub32(a, b)))));
-}
 
 // The chart event at an index; error 9 outside the list.
 chart::ChartEvent& EventAt(int64_t index) {
@@ -67,9 +49,9 @@ void FireEvent(const chart::ChartEvent& e) {
     case chart::kTempo:
       chart::ChartBpm = app::ToInt16(e.Value);
       // The ticks still to come in this step already run at the new tempo.
-      chart::MsPerTick = TickLength(e.Value);
+      chart::TimeEvent(e, chart::MsPerTick, NextTickTime);
       break;
-    case chart::kStop: NextTickTime += static_cast<double>(e.Value) * chart::MsPerTick; break;
+    case chart::kStop: chart::TimeEvent(e, chart::MsPerTick, NextTickTime); break;
     case chart::kLane1:
     case chart::kLane2:
     case chart::kLane3:
@@ -87,7 +69,7 @@ void ProcessTick() {
     chart::ChartEvent& e = EventAt(i);
     double behind = static_cast<double>(app::Sub32(CurrentTick, e.Tick));
     if (behind >= kMissMs / chart::MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
-      LastJudge = 5;
+      LastJudge = kJudgePoor;
       LastJudgeTime = platform::Clock();
       // A note already charged with an empty POOR shows the miss but is not counted again.
       if (e.Pending > 0) {
@@ -148,16 +130,11 @@ bool LaneControlDown(int control) {
 
 }  // namespace
 
-int32_t JudgeWindowTicks(int code, double msPerTick) {
-  int32_t c = app::CheckIndex(code, 1, 5);
-  return app::ToInt32(app::Divide(kWindowMs[c], msPerTick));
-}
-
 void CountPlay() {
   app::Trap("CountPlay", [] {
-    chart::MsPerTick = TickLength(chart::ChartBpm);
+    chart::MsPerTick = chart::TickLength(chart::ChartBpm);
     const uint32_t now = platform::Clock();
-    if (static_cast<uint32_t>(now - LastJudgeTime) >= kJudgeShowMs) LastJudge = 0;
+    if (static_cast<uint32_t>(now - LastJudgeTime) >= kJudgeShowMs) LastJudge = kJudgeNone;
 
     // Clock differences are taken modulo 2^32, so the wrap of the millisecond clock is harmless.
     const double elapsed = static_cast<double>(static_cast<uint32_t>(now - PlayStartTime));
@@ -173,8 +150,7 @@ void CountPlay() {
         chart::MeasureSpans[app::CheckIndex(chart::LastMeasure, 0, chart::kMaxMeasures - 1)];
     if (CurrentTick >= app::Add32(last.Start, last.Length)) {
       HiScoreCheck();
-      flow::SceneState = flow::PlayToSelect;
-      flow::FrameCounter = 1;
+      flow::StartTransition(flow::PlayToSelect);
     }
 
     if (Gauge > 100.0) Gauge = 100.0;
@@ -198,51 +174,15 @@ void KeyPlay() {
     }
   }
 
-  if (input::KeyState[input::kKeyEscape] != 0) {
-    if (input::EscapeHeld == 0) {
-      input::EscapeHeld = -1;
-      // Abandoned: back to song select without evaluating the play.
-      flow::SceneState = flow::PlayToSelect;
-      flow::FrameCounter = 1;
-    }
-  } else {
-    input::EscapeHeld = 0;
-  }
+  // Abandoned: back to song select without evaluating the play.
+  if (input::EscapePressed()) flow::StartTransition(flow::PlayToSelect);
 }
 
 void KeyJudge(int32_t lane) {
   app::Trap("KeyJudge", [lane] {
     const int32_t slot = app::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
 
-    // The last pending note of the lane at or before the clock, and the first one after it;
-    // both stay at index 0 when there is none.
-    int64_t previous = 0, next = 0;
-    const int64_t count = static_cast<int64_t>(chart::ChartEvents.size());
-    for (int64_t i = 0; i < count; ++i) {
-      const chart::ChartEvent& e = chart::ChartEvents[static_cast<size_t>(i)];
-      if (e.Kind != lane || e.Pending == 0) continue;
-      if (e.Tick <= CurrentTick) {
-        previous = i;
-      } else {
-        next = i;
-        break;
-      }
-    }
-    const chart::ChartEvent& prevNote = EventAt(previous);
-    const chart::ChartEvent& nextNote = EventAt(next);
-    int64_t chosen;
-    if (prevNote.Kind != lane) {
-      chosen = next;
-    } else if (prevNote.Tick == CurrentTick) {
-      chosen = previous;
-    } else if (nextNote.Tick == CurrentTick) {
-      chosen = next;
-    } else {
-      chosen = TickDistance(CurrentTick, prevNote.Tick) <= TickDistance(CurrentTick, nextNote.Tick)
-                   ? previous
-                   : next;
-    }
-    chart::ChartEvent& note = EventAt(chosen);
+    chart::ChartEvent& note = EventAt(NoteToJudge(chart::ChartEvents, lane, CurrentTick));
 
     // With no pending note of the lane the search falls back to index 0, which is no note to
     // judge: like a press beyond every window it only refreshes the display and plays a sound.
@@ -253,9 +193,7 @@ void KeyJudge(int32_t lane) {
     }
 
     const int32_t d = TickDistance(CurrentTick, note.Tick);
-    int16_t code = 0;
-    for (int c = 1; c <= 5 && code == 0; ++c)
-      if (d <= JudgeWindowTicks(c, chart::MsPerTick)) code = static_cast<int16_t>(c);
+    const int16_t code = JudgeCode(d, chart::MsPerTick);
 
     auto lightLane = [slot] {
       LaneFlash[slot].FlashStart = flow::FrameCounter;
@@ -263,17 +201,17 @@ void KeyJudge(int32_t lane) {
     };
     const double n = static_cast<double>(chart::NoteTotal);
     switch (code) {
-      case 1:
-      case 2:
+      case kJudgeTightGreat:
+      case kJudgeGreat:
         GreatCount = app::Add32(GreatCount, 1);
         Combo = app::Add32(Combo, 1);
         Score += app::Divide(100000.0, n);
         // The tightest window gains less gauge than the wider GREAT window.
-        Gauge += app::Divide(code == 1 ? 200.0 : 250.0, n);
+        Gauge += app::Divide(code == kJudgeTightGreat ? 200.0 : 250.0, n);
         note.Pending = 0;
         lightLane();
         break;
-      case 3:
+      case kJudgeGood:
         GoodCount = app::Add32(GoodCount, 1);
         Combo = app::Add32(Combo, 1);
         Score += app::Divide(20000.0, n);
@@ -281,13 +219,13 @@ void KeyJudge(int32_t lane) {
         note.Pending = 0;
         lightLane();
         break;
-      case 4:
+      case kJudgeBad:
         BadCount = app::Add32(BadCount, 1);
         Combo = 0;
         Gauge -= 2.0;
         note.Pending = 0;
         break;
-      case 5:
+      case kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
         PoorCount = app::Add32(PoorCount, 1);
         Gauge -= 2.0;
@@ -295,12 +233,12 @@ void KeyJudge(int32_t lane) {
         break;
       default: break;
     }
-    if (code != 0) LastJudge = code;
+    if (code != kJudgeNone) LastJudge = code;
 
     LastJudgeTime = platform::Clock();
     int32_t sound = note.Value;
     // An empty POOR plays the lane's current key sound when the last reached note is nearer.
-    if (code == 5 && TickDistance(CurrentTick, LaneLastNote[slot].Tick) < d)
+    if (code == kJudgePoor && TickDistance(CurrentTick, LaneLastNote[slot].Tick) < d)
       sound = LaneLastNote[slot].Value;
     chart::PlayBuffer(app::ToInt16(sound));
   });
@@ -336,13 +274,31 @@ void HiScoreCheck() {
   });
 }
 
+void ResetPlayCounters() {
+  GreatCount = GoodCount = BadCount = PoorCount = 0;
+  Combo = 0;
+  Score = 0.0;
+  Gauge = 22.0;
+  LastJudge = kJudgeNone;
+}
+
+void RewindClock() { CurrentTick = 0; }
+
+void StartClock() {
+  CurrentTick = 0;
+  NextTickTime = 0.0;
+  ScanStart = 0;
+  FirstBar = 0;
+  PlayStartTime = platform::Clock();
+}
+
 void ResetState() {
   CurrentTick = 0;
   NextTickTime = 0.0;
   PlayStartTime = 0;
   ScanStart = 0;
   FirstBar = 0;
-  LastJudge = 0;
+  LastJudge = kJudgeNone;
   LastJudgeTime = 0;
   GreatCount = GoodCount = BadCount = PoorCount = 0;
   Combo = 0;

@@ -5,28 +5,38 @@
 #include <cstdint>
 
 #include "chart/chart.h"
+#include "play/judge.h"
 
 namespace play {
 
 struct LaneFlashRecord {
-  int32_t FlashStart;
-  int32_t FlashOn;
+  int32_t FlashStart;  // FrameCounter value when the lane's hit flash started
+  int32_t FlashOn;     // 1 while the flash shows, 0 when off
 };
 
-extern int32_t CurrentTick;
-extern double NextTickTime;
-extern uint32_t PlayStartTime;
-extern int32_t ScanStart;
-extern int16_t FirstBar;
-extern int16_t LastJudge;
-extern uint32_t LastJudgeTime;
-extern int32_t GreatCount, GoodCount, BadCount, PoorCount;
-extern int32_t Combo;
-extern double Score;
-extern double Gauge;
-extern chart::ChartEvent LaneLastNote[4];  // index = lane kind - 10
+extern int32_t CurrentTick;     // ticks the play clock has processed since the play start
+extern double NextTickTime;     // ms after PlayStartTime at which tick CurrentTick falls due
+extern uint32_t PlayStartTime;  // millisecond clock reading when the play clock started
+extern int32_t ScanStart;       // first chart event index the clock still scans
+extern int16_t FirstBar;        // first measure whose bar line may still be on screen
+extern int16_t LastJudge;       // judgement shown: kJudgeNone (0) or kJudgeTightGreat..kJudgePoor
+extern uint32_t LastJudgeTime;  // millisecond clock reading when LastJudge was last set
+extern int32_t GreatCount, GoodCount, BadCount, PoorCount;  // judgements of this play
+extern int32_t Combo;                                       // GREATs and GOODs in a row
+extern double Score;                                        // 0 to 100000 points
+extern double Gauge;                                        // 0 to 100 per cent
+extern chart::ChartEvent LaneLastNote[4];  // the lane's last note reached; index = kind - 10
 extern LaneFlashRecord LaneFlash[4];       // index = lane kind - 10
-extern int16_t LaneKeyHeld[4];             // lane 1, lane 2, lane 3 down, lane 3 up
+// The four lane controls (lane 1, lane 2, lane 3 down, lane 3 up): -1 held since it struck,
+// 0 released.
+extern int16_t LaneKeyHeld[4];
+
+// Fresh judgement counters, score, gauge and judgement display for a play about to load.
+void ResetPlayCounters();
+// Rewinds the clock to tick 0, so the field of the chart about to load is drawn from its start.
+void RewindClock();
+// Starts the play clock now, at tick 0 with the first event and bar line.
+void StartClock();
 
 // Advances the clock to the elapsed time: fires the events that fall due, counts notes that
 // went by unhit, positions the bar lines and ends the chart. Once per frame in scene Play.
@@ -37,10 +47,6 @@ void KeyPlay();
 
 // Judges one fresh press of a lane (kind 11, 12 or 13) against its nearest pending note.
 void KeyJudge(int32_t lane);
-
-// The judgement window of code 1 (tight GREAT) to 5 (POOR) in ticks at a tick length in ms:
-// the window's milliseconds over msPerTick, rounded to the nearest integer, halves to even.
-int32_t JudgeWindowTicks(int code, double msPerTick);
 
 // Raises the lamp and stores a better score for the chart just finished.
 void HiScoreCheck();

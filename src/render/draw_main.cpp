@@ -11,21 +11,21 @@ float ScrollPos = 0.0f;
 void ComposeFrame() {
   FillSurface(BackBuffer, kWhite);
   switch (flow::SceneState) {
-    case 0:
-    case 1:
-    case 6:
-    case 17: DrawTitle(); break;
-    case 2:
-    case 10:
-    case 11:
-    case 16:
-    case 22: DrawSelect(); break;
-    case 12:
-    case 20:
-    case 21: DrawPlay(); break;
-    case 7:
-    case 40:
-    case 41: DrawHiScore(); break;
+    case flow::Title:
+    case flow::TitleToSelect:
+    case flow::TitleToHiScore:
+    case flow::BackTitleOpening: DrawTitle(); break;
+    case flow::TitleToSelectOpening:
+    case flow::Select:
+    case flow::SelectToPlay:
+    case flow::BackTitle:
+    case flow::PlayToSelectOpening: DrawSelect(); break;
+    case flow::SelectToPlayOpening:
+    case flow::Play:
+    case flow::PlayToSelect: DrawPlay(); break;
+    case flow::TitleToHiScoreOpening:
+    case flow::HiScore:
+    case flow::BackTitleFromViewer: DrawHiScore(); break;
     default: break;  // no screen: the frame stays white
   }
   if (flow::IsTransitionCode(flow::SceneState)) DrawChange();
@@ -37,6 +37,8 @@ void DrawMain() {
     platform::Present(BackBuffer.pixels.data(), BackBuffer.width, BackBuffer.height);
   });
 }
+
+void ResetScroll() { ScrollPos = 0.0f; }
 
 void ResetState() {
   ScrollPos = 0.0f;

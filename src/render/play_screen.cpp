@@ -81,15 +81,15 @@ void DrawCounters() {
   DrawCounter(app::ToInt32(play::Score), 120);
 }
 
-// The judgement cell of LastJudge; code 1 (the tight GREAT) cycles through cells 0..3.
+// The judgement cell of LastJudge; the tight GREAT cycles through cells 0..3.
 void DrawJudgement() {
   int32_t cell;
   switch (play::LastJudge) {
-    case 1: cell = flow::FrameCounter % 4; break;
-    case 2: cell = 3; break;
-    case 3: cell = 4; break;
-    case 4: cell = 5; break;
-    case 5: cell = 6; break;
+    case play::kJudgeTightGreat: cell = flow::FrameCounter % 4; break;
+    case play::kJudgeGreat: cell = 3; break;
+    case play::kJudgeGood: cell = 4; break;
+    case play::kJudgeBad: cell = 5; break;
+    case play::kJudgePoor: cell = 6; break;
     default: return;  // nothing to show
   }
   BltFast(7, 100, SkinSurface, sheet::JudgementCell(cell), true);

@@ -28,7 +28,10 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 extern Surface BackBuffer;
 extern Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;
-extern float ScrollPos;  // banner strip position of the select screen and the viewer
+extern float ScrollPos;  // banner strip position of the select screen and the viewer, pixels
+
+// Puts the banner strip back on its first row at once (a list screen's arrival).
+void ResetScroll();
 
 // Creates BackBuffer (120 x 160).
 void CreateBackBuffer();

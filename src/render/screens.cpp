@@ -130,14 +130,7 @@ void DrawLevel(int16_t level) {
 void DrawTitle() {
   app::Trap("DrawTitle", [] {
     BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
-    double y = input::TitleCursorY;
-    double target = input::TitleCursorTargetY;
-    if (y > target) {
-      y -= 1.0;
-    } else if (y < target) {
-      y += 1.0;
-    }
-    input::TitleCursorY = static_cast<float>(y);
+    input::GlideTitleCursor();
     BltFast(20, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
             sheet::MenuCursorBar(), false);
     DrawString("START", 40, 121);

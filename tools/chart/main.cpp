@@ -86,10 +86,10 @@ const chart::ChartEntry* Resolve(const Args& a, int& bpm, std::string& error) {
   return entry;
 }
 
-int Info(const chartkit::Chart& c, int bpm) {
+int Info(const chart::ChartData& c, int bpm) {
   std::map<int32_t, int> kinds;
   for (const auto& e : c.events) ++kinds[e.Kind];
-  chartkit::Timeline tl = chartkit::MakeTimeline(c, bpm);
+  chart::Timeline tl = chart::MakeTimeline(c, bpm);
   std::printf("events: %zu\n", c.events.size());
   static const std::map<int32_t, const char*> kNames = {
       {0, "background"},       {1, "tempo"},           {2, "stop"},
@@ -131,11 +131,11 @@ std::vector<formats::Pcm> LoadSlots(const chart::ChartEntry& entry, const std::s
   return slots;
 }
 
-int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
+int Render(const chart::ChartData& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
   if (!entry || a.sounds.empty() || a.out.empty()) return Usage();
   int missing = 0;
   std::vector<formats::Pcm> slots = LoadSlots(*entry, a.sounds, missing);
-  formats::Pcm mix = chartkit::Render(c, chartkit::MakeTimeline(c, bpm), slots);
+  formats::Pcm mix = chartkit::Render(c, chart::MakeTimeline(c, bpm), slots);
   if (!platform::WriteFileAtomic(a.out, formats::EncodeWav(mix))) {
     std::fprintf(stderr, "cannot write %s\n", a.out.c_str());
     return 1;
@@ -144,14 +144,14 @@ int Render(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, co
   return missing ? 1 : 0;
 }
 
-int MixReport(const chartkit::Chart& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
+int MixReport(const chart::ChartData& c, int bpm, const chart::ChartEntry* entry, const Args& a) {
   if (!entry || a.sounds.empty()) return Usage();
   int missing = 0;
   std::vector<formats::Pcm> slots = LoadSlots(*entry, a.sounds, missing);
   std::vector<std::string> files(256);
   for (const chart::SoundPair& p : entry->sounds) files[static_cast<size_t>(p.slot)] = p.file;
-  chartkit::MixFigures f = chartkit::MixReport(c, chartkit::MakeTimeline(c, bpm), slots, files,
-                                               chartkit::LoudnessMeter());
+  chartkit::MixFigures f =
+      chartkit::MixReport(c, chart::MakeTimeline(c, bpm), slots, files, chartkit::LoudnessMeter());
   std::fputs(chartkit::FormatFigures(f).c_str(), stdout);
   return missing ? 1 : 0;
 }
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   if (a.command != "info" && a.command != "check" && a.command != "render" &&
       a.command != "mix-report")
     return Usage();
-  chartkit::Chart c;
+  chart::ChartData c;
   std::string error;
   if (!chartkit::Load(a.file, c, error)) {
     std::fprintf(stderr, "%s: %s\n", a.file.c_str(), error.c_str());
@@ -174,6 +174,11 @@ int main(int argc, char** argv) {
   const chart::ChartEntry* entry = Resolve(a, bpm, error);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  // The timing needs a tempo the game can play; the check reports any other as a problem.
+  if (a.command != "check" && (bpm < 1 || bpm > 32767)) {
+    std::fprintf(stderr, "the starting tempo %d is outside 1..32767\n", bpm);
     return 2;
   }
   if (a.command == "info") return Info(c, bpm);

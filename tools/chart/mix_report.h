@@ -44,7 +44,7 @@ struct MixFigures {
   int notes = 0;
   double seconds = 0;  // length by the play clock
   double firstNoteSeconds = 0;
-  double firstNoteBeats = 0;  // ticks / 48
+  double firstNoteBeats = 0;  // ticks / kTicksPerBeat
   double noteShare = 0;       // of the weighted energy, 0..1
   double loudness = 0;        // integrated, LUFS
   double backgroundLoudness = 0;
@@ -89,7 +89,7 @@ inline bool IsPitchedFile(const std::string& file) {
 
 // Every sound of a perfect play with its span; lengths[slot] is each slot's sound length in
 // samples (0: no sound).
-inline std::vector<SoundSpan> Spans(const Chart& c, const Timeline& tl,
+inline std::vector<SoundSpan> Spans(const chart::ChartData& c, const chart::Timeline& tl,
                                     const std::vector<size_t>& lengths) {
   std::vector<SoundSpan> out;
   std::map<int32_t, size_t> playing;
@@ -139,7 +139,7 @@ inline std::vector<float> LowPass(const std::vector<float>& x, double hz) {
 }
 
 // Most notes within any window of ms milliseconds.
-inline int PeakNotes(const Chart& c, const Timeline& tl, double ms) {
+inline int PeakNotes(const chart::ChartData& c, const chart::Timeline& tl, double ms) {
   std::vector<double> at;
   for (const auto& e : c.events)
     if (IsNote(e.Kind)) at.push_back(tl.At(e.Tick));
@@ -154,7 +154,7 @@ inline int PeakNotes(const Chart& c, const Timeline& tl, double ms) {
 
 // Distinct bars of the unpitched sounds (drums, effects): each measure's hits as (offset,
 // file); empty measures do not count.
-inline int DistinctDrumBars(const Chart& c, const std::vector<std::string>& files) {
+inline int DistinctDrumBars(const chart::ChartData& c, const std::vector<std::string>& files) {
   std::set<std::vector<std::pair<int32_t, std::string>>> bars;
   size_t e = 0;
   for (const chart::MeasureSpan& m : c.measures) {
@@ -196,7 +196,7 @@ inline bool Buried(const std::vector<float>& mix, const std::vector<float>& soun
 
 // All the figures of one chart. slots[s] is the decoded sound of slot s (empty when none) and
 // files[s] its file name; sounds at other rates are taken frame by frame at the nearest time.
-inline MixFigures MixReport(const Chart& c, const Timeline& tl,
+inline MixFigures MixReport(const chart::ChartData& c, const chart::Timeline& tl,
                             const std::vector<formats::Pcm>& slots,
                             const std::vector<std::string>& files, const Meter& meter,
                             const MixRules& rules = {}) {
@@ -237,7 +237,7 @@ inline MixFigures MixReport(const Chart& c, const Timeline& tl,
     }
   f.seconds = tl.LengthMs(c) / 1000.0;
   f.firstNoteSeconds = std::max(0.0, firstMs / 1000.0);
-  f.firstNoteBeats = std::max(0, firstTick) / 48.0;
+  f.firstNoteBeats = std::max(0, firstTick) / static_cast<double>(chart::kTicksPerBeat);
   f.notesPerSecond = f.seconds > 0 ? f.notes / f.seconds : 0;
   f.peak2s = PeakNotes(c, tl, 2000.0);
   f.drumBars = DistinctDrumBars(c, files);

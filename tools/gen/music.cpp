@@ -17,10 +17,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../chart/chartkit.h"
-#include "../chart/loudness.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
+#include "chartkit.h"
 #include "gen.h"
+#include "loudness.h"
 #include "music_build.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
@@ -78,11 +79,11 @@ struct Use {
   int16_t slot;
   bool note;
 };
-std::vector<Use> UsesOf(const chartkit::Chart& c, int bpm, const chart::ChartEntry& entry) {
+std::vector<Use> UsesOf(const chart::ChartData& c, int bpm, const chart::ChartEntry& entry) {
   std::vector<std::string> stemOf(256);
   for (const chart::SoundPair& p : entry.sounds)
     stemOf[static_cast<size_t>(p.slot)] = p.file.substr(0, p.file.size() - 4);
-  chartkit::Timeline tl = chartkit::MakeTimeline(c, bpm);
+  chart::Timeline tl = chart::MakeTimeline(c, bpm);
   std::vector<Use> out;
   for (const chart::ChartEvent& e : c.events)
     if (e.Kind == chart::kBackground || chartkit::IsNote(e.Kind))
@@ -178,7 +179,7 @@ std::map<std::string, double> BalanceInstruments(const std::vector<std::vector<U
 struct PlayLevels {
   double full = 0, background = 0, peak = 0, meanSquare = 0;
 };
-PlayLevels MeasurePlay(const chartkit::Chart& c, int bpm, const chart::ChartEntry& entry,
+PlayLevels MeasurePlay(const chart::ChartData& c, int bpm, const chart::ChartEntry& entry,
                        const std::map<std::string, synth::Buf>& sounds,
                        const chartkit::Meter& meter, std::vector<float>& mix,
                        std::vector<float>& rest) {
@@ -190,7 +191,7 @@ PlayLevels MeasurePlay(const chartkit::Chart& c, int bpm, const chart::ChartEntr
     slot[static_cast<size_t>(p.slot)] = &it->second;
     lengths[static_cast<size_t>(p.slot)] = it->second.size();
   }
-  chartkit::Timeline tl = chartkit::MakeTimeline(c, bpm);
+  chart::Timeline tl = chart::MakeTimeline(c, bpm);
   std::vector<chartkit::SoundSpan> spans = chartkit::Spans(c, tl, lengths);
   size_t length = static_cast<size_t>(tl.At(c.EndTick()) * 44.1) + 1;
   for (const chartkit::SoundSpan& s : spans) length = std::max(length, s.end);
@@ -274,7 +275,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   }
 
   std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts;
-  std::vector<chartkit::Chart> parsedCharts;
+  std::vector<chart::ChartData> parsedCharts;
   std::vector<std::vector<Use>> uses;
   std::vector<double> goals;
   std::vector<std::string> lines;
@@ -284,7 +285,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
     for (const Planned& p : planned) {
       const chart::ChartEntry* e = p.entry;
       music::BuiltChart built = music::BuildChart(p.arr, *e, p.plan, soundMs);
-      chartkit::Chart parsed;
+      chart::ChartData parsed;
       std::string error;
       if (!chartkit::Parse(built.bytes, parsed, error))
         throw std::runtime_error(e->chartFile + ": " + error);
@@ -394,9 +395,10 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
     for (size_t c = 0; c < planned.size(); ++c) {
       double total = 0;
       for (const Use& u : uses[c]) total += shapedEnergy.at(u.stem);
-      double mixPower = total / (chartkit::MakeTimeline(parsedCharts[c], planned[c].entry->bpm)
-                                     .LengthMs(parsedCharts[c]) *
-                                 44.1);
+      double mixPower =
+          total /
+          (chart::MakeTimeline(parsedCharts[c], planned[c].entry->bpm).LengthMs(parsedCharts[c]) *
+           44.1);
       std::set<std::string>& soft = planned[c].plan.softSounds;
       for (const Use& u : uses[c]) {
         if (!u.note || soft.count(u.stem)) continue;

@@ -7,16 +7,20 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "music.h"
 
 namespace music {
 
-// Milliseconds from the play start to a tick, with the chart's tempo changes and stops.
+// Milliseconds from the play start to a tick, with the chart's tempo changes and stops: the
+// play clock's own timeline over the tempo and stop events.
 struct TickClock {
+  TickClock(int bpm, const std::vector<std::pair<int32_t, int32_t>>& tempos,
+            const std::vector<std::pair<int32_t, int32_t>>& stops);
   int bpm;
   std::vector<std::pair<int32_t, int32_t>> tempos;
-  std::vector<std::pair<int32_t, int32_t>> stops;
-  double Ms(int32_t tick) const;
+  chart::Timeline timeline;
+  double Ms(int32_t tick) const { return timeline.At(tick); }
 };
 
 struct BuiltChart {

@@ -51,27 +51,19 @@ bool Melodic(Part p) { return p == Part::Lead || p == Part::Counter || p == Part
 
 }  // namespace
 
-double TickClock::Ms(int32_t tick) const {
-  double ms = 0;
-  double mspt = 60000.0 / bpm / 48.0;
-  int32_t at = 0;
-  size_t ti = 0, si = 0;
-  while (true) {
-    // The next tick where the tempo changes or a stop happens.
-    int32_t next = tick;
-    if (ti < tempos.size()) next = std::min(next, tempos[ti].first);
-    if (si < stops.size()) next = std::min(next, stops[si].first);
-    if (next < at) next = at;
-    ms += (next - at) * mspt;
-    at = next;
-    if (at >= tick) return ms;
-    // Events of tick `at`: tempo first, then the stop at the new tempo.
-    while (ti < tempos.size() && tempos[ti].first == at)
-      mspt = 60000.0 / tempos[ti++].second / 48.0;
-    while (si < stops.size() && stops[si].first == at) ms += stops[si++].second * mspt;
-    ms += mspt;
-    ++at;
-  }
+// The events of a tick are timed tempo first, then the stop at the new tempo, as the chart
+// stores them.
+TickClock::TickClock(int bpm, const std::vector<std::pair<int32_t, int32_t>>& tempos,
+                     const std::vector<std::pair<int32_t, int32_t>>& stops)
+    : bpm(bpm), tempos(tempos) {
+  std::vector<chart::ChartEvent> events;
+  for (const auto& [tick, value] : tempos) events.push_back({chart::kTempo, tick, value, tick, 0});
+  for (const auto& [tick, length] : stops) events.push_back({chart::kStop, tick, length, tick, 0});
+  std::stable_sort(events.begin(), events.end(),
+                   [](const chart::ChartEvent& a, const chart::ChartEvent& b) {
+                     return a.Tick != b.Tick ? a.Tick < b.Tick : a.Kind < b.Kind;
+                   });
+  timeline = chart::MakeTimeline(events, 0, bpm);
 }
 
 namespace {

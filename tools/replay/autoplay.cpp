@@ -2,12 +2,13 @@
 // the judgement itself is left to the game, so an autoplay trace is a real play.
 #include "autoplay.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "app/app.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "platform/headless/headless.h"
+#include "play/judge.h"
 #include "play/play.h"
 
 namespace replay {
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kWideFirst = 2;
 constexpr int kWideSecond = 3;
-// Judgement code of the widest window that still judges the note (BAD).
-constexpr int kBadCode = 4;
-
-double TickLengthAt(int32_t bpm) { return 60000.0 / static_cast<double>(bpm) / 48.0; }
 
 int64_t Distance(int32_t a, int32_t b) {
   return std::llabs(static_cast<int64_t>(a) - static_cast<int64_t>(b));
@@ -38,65 +35,24 @@ int32_t WindowTicks(int code) {
 
 }  // namespace
 
-int32_t PredictTickAfterStep(uint32_t frameClock) {
-  int32_t tick = play::CurrentTick;
-  if (chart::ChartBpm <= 0) return tick;
-  double msPerTick = TickLengthAt(chart::ChartBpm);
-  double next = play::NextTickTime;
+int32_t PredictTickAfterStep(const chart::Timeline& timeline, uint32_t frameClock) {
   const double elapsed =
       static_cast<double>(static_cast<uint32_t>(frameClock - play::PlayStartTime));
-  const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
-  size_t at = play::ScanStart > 0 ? static_cast<size_t>(play::ScanStart) : 0;
-  // The same walk as the play clock, without sounds or judgements: the events of a tick fire
-  // before the tick's length is added, so a tempo change already times its own tick.
-  while (elapsed >= next && tick < INT32_MAX) {
-    while (at < events.size() && events[at].Tick < tick) ++at;
-    for (; at < events.size() && events[at].Tick == tick; ++at) {
-      const chart::ChartEvent& e = events[at];
-      if (e.Kind == chart::kTempo) {
-        if (e.Value <= 0) return tick;  // the game fails here; nothing to predict
-        msPerTick = TickLengthAt(e.Value);
-      } else if (e.Kind == chart::kStop) {
-        next += static_cast<double>(e.Value) * msPerTick;
-      }
-    }
-    next += msPerTick;
-    ++tick;
-  }
-  return tick;
+  return timeline.TicksBy(elapsed);
 }
 
 int64_t JudgedNote(int32_t lane, int32_t tick) {
   const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
   if (events.empty()) return -1;
-  // The last pending note at or before the tick and the first one after it, both starting at
-  // index 0, as the judgement searches them.
-  size_t previous = 0, next = 0;
-  for (size_t i = 0; i < events.size(); ++i) {
-    const chart::ChartEvent& e = events[i];
-    if (e.Kind != lane || e.Pending == 0) continue;
-    if (e.Tick <= tick) {
-      previous = i;
-    } else {
-      next = i;
-      break;
-    }
+  int64_t chosen;
+  try {
+    chosen = play::NoteToJudge(events, lane, tick);
+  } catch (const app::RuntimeError&) {
+    return -1;  // ticks too far apart to measure: the game fails on such a press
   }
-  const chart::ChartEvent& p = events[previous];
-  const chart::ChartEvent& n = events[next];
-  size_t chosen;
-  if (p.Kind != lane) {
-    chosen = next;
-  } else if (p.Tick == tick) {
-    chosen = previous;
-  } else if (n.Tick == tick) {
-    chosen = next;
-  } else {
-    chosen = Distance(tick, p.Tick) <= Distance(tick, n.Tick) ? previous : next;
-  }
-  const chart::ChartEvent& note = events[chosen];
+  const chart::ChartEvent& note = events[static_cast<size_t>(chosen)];
   if (note.Kind != lane || note.Pending == 0) return -1;
-  return static_cast<int64_t>(chosen);
+  return chosen;
 }
 
 void Autoplayer::SetControl(int control, bool down, int32_t frame) {
@@ -118,10 +74,20 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
 
   // The closest frame judges GREAT wherever a GREAT frame exists; notes that no frame brings
   // within the BAD window are left alone, as a press would only cost an empty POOR.
-  const int32_t bad = WindowTicks(kBadCode);
+  const int32_t bad = WindowTicks(play::kJudgeBad);
   if (bad < 0) return;
+  // The clock's timeline, walked once from the tempo the chart starts at (before any frame).
+  if (!timeline_) {
+    const chart::MeasureSpan& last = chart::MeasureSpans[chart::LastMeasure];
+    try {
+      timeline_ =
+          chart::MakeTimeline(chart::ChartEvents, last.Start + last.Length, chart::ChartBpm);
+    } catch (const app::RuntimeError&) {
+      return;  // a starting tempo the game fails on: nothing to predict
+    }
+  }
   const int32_t now = play::CurrentTick;
-  const int32_t later = PredictTickAfterStep(frameClock);
+  const int32_t later = PredictTickAfterStep(*timeline_, frameClock);
 
   for (int32_t lane = chart::kLane1; lane <= chart::kLane3; ++lane) {
     const int64_t index = JudgedNote(lane, now);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "chart/timeline.h"
 #include "replay.h"
 
 namespace replay {
@@ -22,11 +24,12 @@ class Autoplayer {
   bool down_[4] = {};  // the four lane controls as pressed in the previous frame
   int wideNext_ = 2;   // which of the wide lane's controls (2 or 3) strikes next
   std::vector<InputChange> changes_;
+  std::optional<chart::Timeline> timeline_;  // when each tick falls due, made on first use
 };
 
 // The tick the play clock will stand on after the step of a frame that reads frameClock:
-// what KeyJudge sees in the following frame. Follows the tempo changes and stops on the way.
-int32_t PredictTickAfterStep(uint32_t frameClock);
+// what KeyJudge sees in the following frame.
+int32_t PredictTickAfterStep(const chart::Timeline& timeline, uint32_t frameClock);
 
 // The index of the note KeyJudge would judge for a press in lane (11, 12 or 13) at tick, or -1
 // when the lane has no pending note left.

@@ -154,25 +154,22 @@ int Session::Run() {
 }
 
 void Session::StartPlay() {
-  // What the transition into play does at its counter 21: fresh counters and the load.
-  flow::ResetPlayCounters();
-  flow::SceneState = 12;
+  // The way into play without the menus: the same two moments as the transition, at once.
   if (o_.builtin) {
     chart::SelectedChart = *o_.builtin;
-    chart::LoadBMS();
+    flow::EnterPlay(chart::LoadBMS);
   } else {
     chart::SelectedChart = o_.chartId;
-    app::Trap("LoadBMS", [this] {
-      // A chart of our own: no sounds, so every slot is empty but still reported when played.
-      chart::EmptySoundBank();
-      chart::MsPerTick = 60000.0 / o_.bpm / 48.0;
-      chart::ChartBpm = static_cast<int16_t>(o_.bpm);
-      chart::NoteTotal = o_.notes;
-      chart::ReadChartFile(o_.chartFile);
+    // A chart of our own: no sounds, so every slot is empty but still reported when played.
+    const chart::ChartEntry own{o_.chartId, "", o_.chartFile, static_cast<int16_t>(o_.bpm),
+                                o_.notes,   {}};
+    flow::EnterPlay([&own] {
+      app::Trap("LoadBMS", [&own] {
+        chart::EmptySoundBank();
+        chart::LoadChart(own, "");
+      });
     });
   }
-  // ... and at its counter 40: the play clock starts now.
-  flow::StartPlayClock();
   out_ << "START t0=" << play::PlayStartTime << '\n';
 }
 
@@ -200,7 +197,7 @@ int Session::Frames() {
     // One frame of the game's loop; the loop's own trap reports what nothing else catches.
     app::Trap("Main", [&] {
       app::YieldToSystem();
-      flow::FrameCounter = app::Add32(flow::FrameCounter, 1);
+      flow::CountFrame();
       app::FrameStartTime = platform::Clock();
       input::KeyMain();
       leftByInput = flow::SceneState != flow::Play;
