@@ -11,11 +11,14 @@ using testing_support::GameTest;
 using testing_support::ReadText;
 using testing_support::RunUntilExit;
 
+// A code that is neither a screen nor a transition.
+constexpr int32_t kNoScene = 3;
+
 class FrameLoop : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    flow::SceneState = 3;  // a code no screen handles: the frame stays white
+    flow::SceneState = kNoScene;  // no screen handles it: the frame stays white
   }
 };
 

@@ -193,7 +193,7 @@ TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
   Frame();
   Release(input::kKeyW);
   Frames(20);
-  ASSERT_EQ(flow::SceneState, flow::TitleToSelect + 1);
+  ASSERT_EQ(flow::SceneState, flow::TitleToSelectOpening);
   Press(input::kKeyW);
   Frame();
   EXPECT_EQ(input::ZoomLevel, 2);

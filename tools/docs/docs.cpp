@@ -127,7 +127,7 @@ void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t targe
 // A play screen at one moment: which keys are held, the judgement shown, flash ages, gauge.
 struct PlayShot {
   bool beams[3];  // lane 1, lane 2, wide lane
-  int16_t judge;  // LastJudge code, 0 none
+  int16_t judge;  // LastJudge code
   int flash[3];   // age per lane (11, 12, 13), -1 off
   double gauge;
   int32_t great, good, bad, poor;
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     // Title at rest on START, the cursor gliding toward QUIT, the wipe closing over it, the
     // wipe shut, and the wipe opening on the song select.
     auto opening = [] {
-      ListState(flow::TitleToSelect + 1, 0, false, 0, 0);
+      ListState(flow::TitleToSelectOpening, 0, false, 0, 0);
       flow::FrameCounter = 27;
     };
     Save(out + "/screen-title.png",
@@ -271,10 +271,10 @@ int main(int argc, char** argv) {
 
     // Play: at rest; two keys held mid-flash; one key held; everything lit at a full gauge.
     const PlayShot shots[] = {
-        {{false, false, false}, 0, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
-        {{true, false, true}, 1, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
-        {{false, true, false}, 3, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
-        {{true, true, true}, 5, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
+        {{false, false, false}, play::kJudgeNone, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
+        {{true, false, true}, play::kJudgeTightGreat, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
+        {{false, true, false}, play::kJudgeGood, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
+        {{true, true, true}, play::kJudgePoor, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
     };
     std::vector<Image> play;
     for (const PlayShot& shot : shots) play.push_back(Compose(s, [&shot] { PlayState(shot); }));
