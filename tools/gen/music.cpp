@@ -217,7 +217,7 @@ PlayLevels MeasurePlay(const chartkit::Chart& c, int bpm, const chart::ChartEntr
 
 // Renders and writes a song's sounds and charts; returns one report line per chart.
 std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
-  const std::string& folder = song.normal.folder;
+  const std::string& folder = song.folder;
   std::string dir = outDir + "/sound/" + folder;
   if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
   std::vector<const chart::ChartEntry*> entries;
@@ -257,7 +257,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   std::vector<Planned> planned;
   for (const chart::ChartEntry* e : entries) {
     bool alt = e->id % 2 == 1;
-    const music::SongDef& def = alt ? song.alt : song.normal;
+    const music::SongDef def = alt ? music::Alternative(song) : song.normal;
     music::PitchSets pitches;
     for (const chart::SoundPair& p : e->sounds) {
       std::string inst;
@@ -270,7 +270,8 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
       list.erase(std::unique(list.begin(), list.end()), list.end());
     }
     int level = LevelOf(e->id);
-    planned.push_back({e, level, music::Compose(def, pitches), music::PlanFor(e->id, level, alt)});
+    planned.push_back(
+        {e, level, music::Compose(folder, def, pitches), music::PlanFor(e->id, level, alt)});
   }
 
   std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts;
