@@ -469,7 +469,17 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
 void GenerateMusic(const std::string& outDir) {
   auto started = std::chrono::steady_clock::now();
   chart::ChartTable();  // built once, before the threads read it
-  std::vector<music::Song> songs = music::AllSongs();
+  // The catalogue's songs in its order, each found in the music by its folder; a song's place
+  // in the catalogue sets its gain trim.
+  std::vector<chart::SongInfo> rows = chart::BuiltInSongs();
+  std::vector<music::Song> all = music::AllSongs();
+  std::vector<const music::Song*> songs;
+  for (const chart::SongInfo& row : rows) {
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&row](const music::Song& s) { return s.folder == row.Folder; });
+    if (it == all.end()) throw std::runtime_error("no music for the song in " + row.Folder);
+    songs.push_back(&*it);
+  }
   std::vector<std::string> reports(songs.size());
   std::atomic<size_t> next{0};
   std::mutex failLock;
@@ -477,7 +487,7 @@ void GenerateMusic(const std::string& outDir) {
   auto work = [&] {
     for (size_t i = next++; i < songs.size(); i = next++) {
       try {
-        reports[i] = MakeSong(songs[i], static_cast<int>(i), outDir);
+        reports[i] = MakeSong(*songs[i], static_cast<int>(i), outDir);
       } catch (const std::exception& ex) {
         std::lock_guard<std::mutex> hold(failLock);
         if (failure.empty()) failure = ex.what();
