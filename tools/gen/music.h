@@ -55,7 +55,8 @@ enum class Mode { Major, Minor, Dorian };
 // A named pattern row: one sound (stem) and one string of steps ('x' hit, 'X' accent, '.').
 using Pattern = std::vector<std::pair<std::string, std::string>>;
 
-// Everything the composer needs to write one arrangement.
+// Everything the composer needs to write one arrangement. A song writes it as one designated
+// initialiser; members without a value of their own start empty ({}), so it may leave them out.
 struct SongDef {
   int bpm = 120;
   int tonic = 60;  // pitch class in the low bits: tonic % 12
@@ -127,6 +128,12 @@ using PitchSets = std::map<std::string, std::vector<int>>;
 // Writes the arrangement of a song, using only the pitches the sound list offers; errors name
 // the song's folder.
 Arrangement Compose(const std::string& folder, const SongDef& def, const PitchSets& pitches);
+
+// Sets a value to a change, when the change is set (a remix's parts, a drum's changes).
+template <typename T>
+void Take(T& value, const std::optional<T>& change) {
+  if (change) value = *change;
+}
 
 // An alternative arrangement made from a song's own: the parts set here replace the song's,
 // every other part stays as it is.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 
 #include "music.h"
 
@@ -110,6 +111,30 @@ inline synth::Drum Woody(double hz, double decay, double fm, double gain = 0.4) 
           .clickLevel = 0.3,
           .length = decay * 4 + 0.01,
           .gain = gain};
+}
+
+// What a song changes in a ready-made drum: the fields set here replace the drum's own.
+struct DrumChange {
+  std::optional<double> toneFmRatio{}, noiseLevel{}, noiseDecay{}, noiseLow{}, noiseHigh{},
+      noiseAttack{}, metalLevel{}, metalBase{}, metalDecay{}, drive{};
+  bool chip = false;  // stepped noise and quantised levels
+  std::optional<double> length{};
+};
+
+inline synth::Drum With(synth::Drum d, const DrumChange& c) {
+  Take(d.toneFmRatio, c.toneFmRatio);
+  Take(d.noiseLevel, c.noiseLevel);
+  Take(d.noiseDecay, c.noiseDecay);
+  Take(d.noiseLow, c.noiseLow);
+  Take(d.noiseHigh, c.noiseHigh);
+  Take(d.noiseAttack, c.noiseAttack);
+  Take(d.metalLevel, c.metalLevel);
+  Take(d.metalBase, c.metalBase);
+  Take(d.metalDecay, c.metalDecay);
+  Take(d.drive, c.drive);
+  d.chip = d.chip || c.chip;
+  Take(d.length, c.length);
+  return d;
 }
 
 }  // namespace music::kit

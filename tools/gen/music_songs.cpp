@@ -24,7 +24,7 @@ Section S(const char* name, int bars, int intensity, int prog, char melody, bool
 // Ticks of a bar start in a form, for tempo changes and stops placed by bar number.
 int32_t BarTick(int bar, int beats = 4, int beat = 0) { return bar * beats * 48 + beat * 48; }
 
-// ---- 0 Paper Lanterns: lo-fi pop, F major, 106 ------------------------------------------
+// ---- Paper Lanterns: lo-fi pop, F major, 106 ------------------------------------------
 Song Lanterns() {
   const double beat = 60.0 / 106;
   return {
@@ -125,7 +125,7 @@ Song Lanterns() {
   };
 }
 
-// ---- 1 Copper Rush: breakbeat, E minor, 172 ---------------------------------------------
+// ---- Copper Rush: breakbeat, E minor, 172 ---------------------------------------------
 Song Copper() {
   return {
       .folder = "copper",
@@ -212,7 +212,7 @@ Song Copper() {
   };
 }
 
-// ---- 2 Tidepool Lullaby: ambient chiptune in three, D major, 115 ------------------------
+// ---- Tidepool Lullaby: ambient chiptune in three, D major, 115 ------------------------
 Song Tidepool() {
   const double beat = 60.0 / 115;
   return {
@@ -288,31 +288,8 @@ Song Tidepool() {
       .kit =
           {
               {"kick", D(Kick(90, 45, 0.14, 0.0, 0.0, 0.5))},
-              // As Snare(300, 0.06, 2500, 9000, 0.2, 0.25), in chip steps.
-              {"snare", D(synth::Drum{.toneHz = 300 * 1.6,
-                                      .toneEndHz = 300,
-                                      .pitchDecay = 0.02,
-                                      .toneDecay = 0.06,
-                                      .toneLevel = 0.2,
-                                      .noiseLevel = 1.0,
-                                      .noiseDecay = 0.06,
-                                      .noiseLow = 2500,
-                                      .noiseHigh = 9000,
-                                      .chip = true,
-                                      .length = 0.06 * 5 + 0.05,
-                                      .gain = std::min(0.95, 0.25 * 1.4)})},
-              // As Hat(0.02, 0.09, 500), in chip steps.
-              {"hat", D(synth::Drum{.toneLevel = 0,
-                                    .noiseLevel = 0.5,
-                                    .noiseDecay = 0.02,
-                                    .noiseLow = 7000,
-                                    .noiseHigh = 16000,
-                                    .metalLevel = 1.0,
-                                    .metalBase = 500,
-                                    .metalDecay = 0.02,
-                                    .chip = true,
-                                    .length = 0.02 * 4 + 0.01,
-                                    .gain = 0.09})},
+              {"snare", D(With(Snare(300, 0.06, 2500, 9000, 0.2, 0.25), {.chip = true}))},
+              {"hat", D(With(Hat(0.02, 0.09, 500), {.chip = true}))},
               {"shaker", D(Shaker(0.04, 0.09))},
               {"crash", D(Crash(1.0, 0.14, 300))},
               {"sub", T(Patch{.osc = Osc::Sine,
@@ -330,17 +307,16 @@ Song Tidepool() {
                               .gate = beat * 1.8,
                               .bitCrush = 48,  // a soft chip grain
                               .gain = 0.09})},
-              {"marimba", T(
-                              Patch{.osc = Osc::Organ,
-                                    .partials = {1.0, 0.25, 0.06},
-                                    .partialRatios = {1.0, 3.93, 9.2},
-                                    .partialDecay = 6,
-                                    .attack = 0.001,
-                                    .decay = 0.3,
-                                    .sustain = 0,
-                                    .release = 0.3,
-                                    .gate = 0.02,
-                                    .gain = 0.3})},
+              {"marimba", T(Patch{.osc = Osc::Organ,
+                                  .partials = {1.0, 0.25, 0.06},
+                                  .partialRatios = {1.0, 3.93, 9.2},
+                                  .partialDecay = 6,
+                                  .attack = 0.001,
+                                  .decay = 0.3,
+                                  .sustain = 0,
+                                  .release = 0.3,
+                                  .gate = 0.02,
+                                  .gain = 0.3})},
               {"bells", T(Patch{.osc = Osc::Fm,
                                 .fmRatio = 3.01,
                                 .fmIndex = 2.5,
@@ -360,7 +336,7 @@ Song Tidepool() {
   };
 }
 
-// ---- 3 Iron Orchard Overture: synth rock, A minor, 155 ----------------------------------
+// ---- Iron Orchard Overture: synth rock, A minor, 155 ----------------------------------
 Song Orchard() {
   return {
       .folder = "orchard",
@@ -450,7 +426,7 @@ Song Orchard() {
   };
 }
 
-// ---- 4 Neon Ferry to Midnight: synthwave, C minor, 152 ----------------------------------
+// ---- Neon Ferry to Midnight: synthwave, C minor, 152 ----------------------------------
 Song Ferry() {
   const double beat = 60.0 / 152;
   return {
@@ -498,18 +474,8 @@ Song Ferry() {
       .kit =
           {
               {"kick", D(Kick(130, 45, 0.18, 0.3, 0.5, 0.75))},
-              // As Snare(180, 0.09, 700, 7000, 0.5, 0.55), cut short.
-              {"snare", D(synth::Drum{.toneHz = 180 * 1.6,
-                                      .toneEndHz = 180,
-                                      .pitchDecay = 0.02,
-                                      .toneDecay = 0.06,
-                                      .toneLevel = 0.5,
-                                      .noiseLevel = 1.0,
-                                      .noiseDecay = 0.09,
-                                      .noiseLow = 700,
-                                      .noiseHigh = 7000,
-                                      .length = 0.2,  // gated: the reverb stops short
-                                      .gain = std::min(0.95, 0.55 * 1.4)})},
+              // Gated: the reverb stops short.
+              {"snare", D(With(Snare(180, 0.09, 700, 7000, 0.5, 0.55), {.length = 0.2}))},
               {"clap", D(Clap(0.1, 0.3))},
               {"hat", D(Hat(0.022, 0.12, 480))},
               {"ohat", D(Hat(0.15, 0.12, 480))},
@@ -559,7 +525,7 @@ Song Ferry() {
   };
 }
 
-// ---- 5 Sugar Comet: chip pop, G major, 170 ----------------------------------------------
+// ---- Sugar Comet: chip pop, G major, 170 ----------------------------------------------
 Song Comet() {
   return {
       .folder = "comet",
@@ -603,76 +569,25 @@ Song Comet() {
           },
       .kit =
           {
-              // As Kick(180, 50, 0.09, 0.0, 0.0, 0.6), in chip steps.
-              {"kick", D(synth::Drum{.toneHz = 180,
-                                     .toneEndHz = 50,
-                                     .pitchDecay = 0.035,
-                                     .toneDecay = 0.09,
-                                     .clickLevel = 0.0,
-                                     .drive = 0.0,
-                                     .chip = true,
-                                     .length = 0.09 * 4,
-                                     .gain = 0.6 * 0.7})},
-              // As Snare(260, 0.08, 1000, 9000, 0.4, 0.4), in chip steps.
-              {"snare", D(synth::Drum{.toneHz = 260 * 1.6,
-                                      .toneEndHz = 260,
-                                      .pitchDecay = 0.02,
-                                      .toneDecay = 0.06,
-                                      .toneLevel = 0.4,
-                                      .noiseLevel = 1.0,
-                                      .noiseDecay = 0.08,
-                                      .noiseLow = 1000,
-                                      .noiseHigh = 9000,
-                                      .chip = true,
-                                      .length = 0.08 * 5 + 0.05,
-                                      .gain = std::min(0.95, 0.4 * 1.4)})},
-              // As Shaker(0.025, 0.14), in chip steps, with no swell.
-              {"hat", D(synth::Drum{.toneLevel = 0,
-                                    .noiseLevel = 1,
-                                    .noiseDecay = 0.025,
-                                    .noiseLow = 5000,
-                                    .noiseHigh = 13000,
-                                    .noiseAttack = 0,
-                                    .chip = true,
-                                    .length = 0.025 * 4 + 0.015 + 0.01,
-                                    .gain = 0.14})},
-              // As Shaker(0.15, 0.15), in chip steps, reaching lower.
-              {"noise", D(synth::Drum{.toneLevel = 0,
-                                      .noiseLevel = 1,
-                                      .noiseDecay = 0.15,
-                                      .noiseLow = 2000,
-                                      .noiseHigh = 13000,
-                                      .noiseAttack = 0.015,
-                                      .chip = true,
-                                      .length = 0.15 * 4 + 0.015 + 0.01,
-                                      .gain = 0.15})},
-              // As Crash(0.6, 0.18), in chip steps.
-              {"crash", D(synth::Drum{.toneLevel = 0,
-                                      .noiseLevel = 0.9,
-                                      .noiseDecay = 0.6,
-                                      .noiseLow = 3000,
-                                      .noiseHigh = 14000,
-                                      .metalLevel = 0.8,
-                                      .metalBase = 360,
-                                      .metalDecay = 0.6,
-                                      .chip = true,
-                                      .length = std::min(1.5, 0.6 * 2.2),
-                                      .gain = 0.18})},
+              {"kick", D(With(Kick(180, 50, 0.09, 0.0, 0.0, 0.6), {.chip = true}))},
+              {"snare", D(With(Snare(260, 0.08, 1000, 9000, 0.4, 0.4), {.chip = true}))},
+              {"hat", D(With(Shaker(0.025, 0.14), {.noiseAttack = 0, .chip = true}))},
+              {"noise", D(With(Shaker(0.15, 0.15), {.noiseLow = 2000, .chip = true}))},
+              {"crash", D(With(Crash(0.6, 0.18), {.chip = true}))},
               {"bass", T(Patch{.osc = Osc::Chip,
                                .pulseWidth = 0.5,
                                .release = 0.03,
                                .gate = 0.14,
                                .bitCrush = 16,
                                .gain = 0.3})},
-              {"square", T(
-                             Patch{.osc = Osc::Chip,
-                                   .pulseWidth = 0.25,
-                                   .decay = 0.15,
-                                   .sustain = 0.5,
-                                   .release = 0.04,
-                                   .gate = 0.1,
-                                   .bitCrush = 16,
-                                   .gain = 0.09})},
+              {"square", T(Patch{.osc = Osc::Chip,
+                                 .pulseWidth = 0.25,
+                                 .decay = 0.15,
+                                 .sustain = 0.5,
+                                 .release = 0.04,
+                                 .gate = 0.1,
+                                 .bitCrush = 16,
+                                 .gain = 0.09})},
               {"triangle", T(Patch{.osc = Osc::Triangle,
                                    .release = 0.05,
                                    .gate = 0.16,
@@ -685,7 +600,7 @@ Song Comet() {
   };
 }
 
-// ---- 6 Velvet Static: funk, B-flat minor, 112 -------------------------------------------
+// ---- Velvet Static: funk, B-flat minor, 112 -------------------------------------------
 Song Velvet() {
   const double beat = 60.0 / 112;
   return {
@@ -793,7 +708,7 @@ Song Velvet() {
   };
 }
 
-// ---- 7 Glass Cathedral Bells: baroque electronic, D minor, 153 --------------------------
+// ---- Glass Cathedral Bells: baroque electronic, D minor, 153 --------------------------
 Song Cathedral() {
   const double beat = 60.0 / 153;
   return {
@@ -902,7 +817,7 @@ Song Cathedral() {
   };
 }
 
-// ---- 8 Kite Festival Morning: folk dance, E major, 147 ----------------------------------
+// ---- Kite Festival Morning: folk dance, E major, 147 ----------------------------------
 Song Kite() {
   const double beat = 60.0 / 147;
   const double slow = 60.0 / 131;
@@ -998,17 +913,7 @@ Song Kite() {
               {"congal", D(Woody(220, 0.14, 0.5, 0.38))},
               {"bongo", D(Woody(480, 0.06, 0.8, 0.25))},
               {"shaker", D(Shaker(0.03, 0.13))},
-              // As Hat(0.12, 0.14, 600), with more jingle.
-              {"tamb", D(synth::Drum{.toneLevel = 0,
-                                     .noiseLevel = 0.8,
-                                     .noiseDecay = 0.12,
-                                     .noiseLow = 7000,
-                                     .noiseHigh = 16000,
-                                     .metalLevel = 1.0,
-                                     .metalBase = 600,
-                                     .metalDecay = 0.12,
-                                     .length = 0.12 * 4 + 0.01,
-                                     .gain = 0.14})},
+              {"tamb", D(With(Hat(0.12, 0.14, 600), {.noiseLevel = 0.8}))},
               {"clap", D(Clap(0.08, 0.25))},
               {"crash", D(Crash(0.8, 0.18, 420))},
               {"bass", T(Patch{.osc = Osc::Pluck,
@@ -1054,15 +959,14 @@ Song Kite() {
               {"congaeve", D(Woody(280, 0.12, 0.4, 0.3))},
               {"shakereve", D(Shaker(0.06, 0.1))},
               {"crasheve", D(Crash(1.2, 0.14, 380))},
-              {"basseve", T(
-                              Patch{.osc = Osc::Pluck,
-                                    .pluckBright = 0.3,
-                                    .pluckDamp = 0.995,
-                                    .sustain = 1.0,
-                                    .release = 0.1,
-                                    .gate = 0.3,
-                                    .cutoff = 1300,
-                                    .gain = 0.42})},
+              {"basseve", T(Patch{.osc = Osc::Pluck,
+                                  .pluckBright = 0.3,
+                                  .pluckDamp = 0.995,
+                                  .sustain = 1.0,
+                                  .release = 0.1,
+                                  .gate = 0.3,
+                                  .cutoff = 1300,
+                                  .gain = 0.42})},
               {"accoeve", T(
                               Patch{.osc = Osc::Pulse,
                                     .pulseWidth = 0.35,
@@ -1106,7 +1010,7 @@ Song Kite() {
   };
 }
 
-// ---- 9 Rust Engine: industrial techno, F-sharp minor, 156 -------------------------------
+// ---- Rust Engine: industrial techno, F-sharp minor, 156 -------------------------------
 Song Rust() {
   return {
       .folder = "rust",
@@ -1165,71 +1069,20 @@ Song Rust() {
       .kit =
           {
               {"kick", D(Kick(150, 42, 0.16, 0.6, 2.5, 0.75))},
-              // As Snare(180, 0.1, 600, 6000, 0.5, 0.5), with a metal ring.
-              {"snare", D(synth::Drum{.toneHz = 180 * 1.6,
-                                      .toneEndHz = 180,
-                                      .pitchDecay = 0.02,
-                                      .toneDecay = 0.06,
-                                      .toneLevel = 0.5,
-                                      .noiseLevel = 1.0,
-                                      .noiseDecay = 0.1,
-                                      .noiseLow = 600,
-                                      .noiseHigh = 6000,
-                                      .metalLevel = 0.6,
-                                      .metalBase = 700,
-                                      .metalDecay = 0.08,
-                                      .length = 0.1 * 5 + 0.05,
-                                      .gain = std::min(0.95, 0.5 * 1.4)})},
+              {"snare", D(With(Snare(180, 0.1, 600, 6000, 0.5, 0.5),
+                               {.metalLevel = 0.6, .metalBase = 700, .metalDecay = 0.08}))},
               {"hat", D(Hat(0.02, 0.1, 610))},
               {"ohat", D(Hat(0.12, 0.12, 610))},
               {"clap", D(Clap(0.11, 0.35))},
-              // As Crash(0.9, 0.22, 520), driven.
-              {"crash", D(synth::Drum{.toneLevel = 0,
-                                      .noiseLevel = 0.9,
-                                      .noiseDecay = 0.9,
-                                      .noiseLow = 3000,
-                                      .noiseHigh = 14000,
-                                      .metalLevel = 0.8,
-                                      .metalBase = 520,
-                                      .metalDecay = 0.9,
-                                      .drive = 2,
-                                      .length = std::min(1.5, 0.9 * 2.2),
-                                      .gain = 0.22})},
-              // As Shaker(0.2, 0.22), darker and driven.
-              {"noise", D(synth::Drum{.toneLevel = 0,
-                                      .noiseLevel = 1,
-                                      .noiseDecay = 0.2,
-                                      .noiseLow = 300,
-                                      .noiseHigh = 4000,
-                                      .noiseAttack = 0.015,
-                                      .drive = 3,
-                                      .length = 0.2 * 4 + 0.015 + 0.01,
-                                      .gain = 0.22})},
-              // As Woody(620, 0.12, 4.0, 0.2), at a clanging ratio.
-              {"anvil", D(synth::Drum{.toneHz = 620 * 1.1,
-                                      .toneEndHz = 620,
-                                      .pitchDecay = 0.01,
-                                      .toneDecay = 0.12,
-                                      .toneFm = 4.0,
-                                      .toneFmRatio = 2.71,
-                                      .clickLevel = 0.3,
-                                      .length = 0.12 * 4 + 0.01,
-                                      .gain = 0.2})},
-              // As Woody(90, 0.08, 6.0, 0.25), with grit.
-              {"grind", D(synth::Drum{.toneHz = 90 * 1.1,
-                                      .toneEndHz = 90,
-                                      .pitchDecay = 0.01,
-                                      .toneDecay = 0.08,
-                                      .toneFm = 6.0,
-                                      .toneFmRatio = 2.3,
-                                      .noiseLevel = 0.6,
-                                      .noiseDecay = 0.06,
-                                      .noiseLow = 200,
-                                      .noiseHigh = 3000,
-                                      .clickLevel = 0.3,
-                                      .drive = 3,
-                                      .length = 0.08 * 4 + 0.01,
-                                      .gain = 0.25})},
+              {"crash", D(With(Crash(0.9, 0.22, 520), {.drive = 2}))},
+              {"noise",
+               D(With(Shaker(0.2, 0.22), {.noiseLow = 300, .noiseHigh = 4000, .drive = 3}))},
+              {"anvil", D(With(Woody(620, 0.12, 4.0, 0.2), {.toneFmRatio = 2.71}))},
+              {"grind", D(With(Woody(90, 0.08, 6.0, 0.25), {.noiseLevel = 0.6,
+                                                            .noiseDecay = 0.06,
+                                                            .noiseLow = 200,
+                                                            .noiseHigh = 3000,
+                                                            .drive = 3}))},
               {"bass", T(Patch{.osc = Osc::Saw,
                                .unison = 2,
                                .detuneCents = 22,
@@ -1262,7 +1115,7 @@ Song Rust() {
   };
 }
 
-// ---- 10 Starling: trance, A major, 160 --------------------------------------------------
+// ---- Starling: trance, A major, 160 --------------------------------------------------
 Song Starling() {
   const double beat = 60.0 / 160;
   return {
@@ -1366,7 +1219,7 @@ Song Starling() {
   };
 }
 
-// ---- 11 Moth Parade at Dusk: swing / jazz-hop, E-flat major, 122 ------------------------
+// ---- Moth Parade at Dusk: swing / jazz-hop, E-flat major, 122 ------------------------
 Song Moth() {
   const double beat = 60.0 / 122;
   return {
@@ -1456,7 +1309,7 @@ Song Moth() {
   };
 }
 
-// ---- 12 Aurora Shift: half-time bass music, B minor, 115 --------------------------------
+// ---- Aurora Shift: half-time bass music, B minor, 115 --------------------------------
 Song Aurora() {
   const double beat = 60.0 / 115;
   return {
@@ -1532,19 +1385,11 @@ Song Aurora() {
               {"crash", D(Crash(1.2, 0.22, 350))},
               {"tom", D(Tom(110, 0.3, 0.5))},
               {"clap", D(Clap(0.15, 0.3))},
-              // As Kick(80, 30, 0.5, 0.8, 2.0, 0.6), with a long low rumble.
-              {"impact", D(synth::Drum{.toneHz = 80,
-                                       .toneEndHz = 30,
-                                       .pitchDecay = 0.035,
-                                       .toneDecay = 0.5,
-                                       .noiseLevel = 0.5,
-                                       .noiseDecay = 0.5,
-                                       .noiseLow = 100,
-                                       .noiseHigh = 3000,
-                                       .clickLevel = 0.8,
-                                       .drive = 2.0,
-                                       .length = 1.5,
-                                       .gain = 0.6 * 0.7})},
+              {"impact", D(With(Kick(80, 30, 0.5, 0.8, 2.0, 0.6), {.noiseLevel = 0.5,
+                                                                   .noiseDecay = 0.5,
+                                                                   .noiseLow = 100,
+                                                                   .noiseHigh = 3000,
+                                                                   .length = 1.5}))},
               {"bass", T(Patch{.osc = Osc::Saw,
                                .unison = 2,
                                .detuneCents = 12,
@@ -1597,7 +1442,7 @@ Song Aurora() {
   };
 }
 
-// ---- 13 Last Lighthouse: epic orchestral electronica, C-sharp minor, 123 ----------------
+// ---- Last Lighthouse: epic orchestral electronica, C-sharp minor, 123 ----------------
 Song Lighthouse() {
   const double beat = 60.0 / 123;
   return {
@@ -1654,18 +1499,8 @@ Song Lighthouse() {
               {"toml", D(Tom(90, 0.45))},
               {"crash", D(Crash(1.3, 0.24, 330))},
               {"hat", D(Hat(0.022, 0.09, 450))},
-              // As Tom(70, 0.5, 0.3), with more skin and drive.
-              {"taiko", D(synth::Drum{.toneHz = 70 * 1.5,
-                                      .toneEndHz = 70,
-                                      .pitchDecay = 0.05,
-                                      .toneDecay = 0.5,
-                                      .noiseLevel = 0.3,
-                                      .noiseDecay = 0.06,
-                                      .noiseLow = 300,
-                                      .noiseHigh = 5000,
-                                      .drive = 1.0,
-                                      .length = 0.5 * 4,
-                                      .gain = 0.3})},
+              {"taiko",
+               D(With(Tom(70, 0.5, 0.3), {.noiseLevel = 0.3, .noiseDecay = 0.06, .drive = 1.0}))},
               {"bass", T(Patch{.osc = Osc::Saw,
                                .unison = 2,
                                .detuneCents = 8,
@@ -1720,23 +1555,20 @@ SongDef Alternative(const Song& song) {
   SongDef def = song.normal;
   if (!song.remix) return def;
   const Remix& r = *song.remix;
-  auto take = [](auto& part, const auto& remixed) {
-    if (remixed) part = *remixed;
-  };
-  take(def.bpm, r.bpm);
-  take(def.beats, r.beats);
-  take(def.seed, r.seed);
-  take(def.sections, r.sections);
-  take(def.drums, r.drums);
-  take(def.fill, r.fill);
-  take(def.bass, r.bass);
-  take(def.comp, r.comp);
-  take(def.arp, r.arp);
-  take(def.leadRhythms, r.leadRhythms);
-  take(def.leadRhythmsBusy, r.leadRhythmsBusy);
-  take(def.arpInst, r.arpInst);
-  take(def.tempos, r.tempos);
-  take(def.stops, r.stops);
+  Take(def.bpm, r.bpm);
+  Take(def.beats, r.beats);
+  Take(def.seed, r.seed);
+  Take(def.sections, r.sections);
+  Take(def.drums, r.drums);
+  Take(def.fill, r.fill);
+  Take(def.bass, r.bass);
+  Take(def.comp, r.comp);
+  Take(def.arp, r.arp);
+  Take(def.leadRhythms, r.leadRhythms);
+  Take(def.leadRhythmsBusy, r.leadRhythmsBusy);
+  Take(def.arpInst, r.arpInst);
+  Take(def.tempos, r.tempos);
+  Take(def.stops, r.stops);
   return def;
 }
 
