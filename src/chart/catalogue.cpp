@@ -12,30 +12,33 @@ double MsPerTick = 0.0;
 int16_t SelectedChart = 0;
 
 std::vector<SongInfo> BuiltInSongs() {
-  // ChartId, Title1, Title2, Artist1, Artist2, TempoText, Level, HasAlt,
+  // Folder, ChartId, Title1, Title2, Artist1, Artist2, TempoText, Level, HasAlt,
   // AltTitle1, AltTitle2, AltArtist1, AltArtist2, AltTempoText, AltLevel
   return {
-      {0, "Paper Lanterns", "", "Mirela Osk", "", "106", 1, 0, "", "", "", "", "", 0},
-      {2, "Copper Rush", "", "Team Vantrel", "", "172", 2, 0, "", "", "", "", "", 0},
-      {4, "Tidepool", "  Lullaby", "Ana Freyling", "", "115", 2, 1, "Tidepool", "  Lullaby -EX-",
-       "Ana Freyling", "rmx: Kovo Lamm", "115", 7},
-      {6, "Iron Orchard", "  Overture", "Halvard Brix", "& The Lumens", "155", 3, 0, "", "", "", "",
-       "", 0},
-      {8, "Neon Ferry", "  to Midnight", "Sola Drift", "", "152", 3, 0, "", "", "", "", "", 0},
-      {10, "Sugar Comet", "", "Pixie Unit", "", "170", 3, 0, "", "", "", "", "", 0},
-      {12, "Velvet Static", "", "Orin Marsh", "", "112", 4, 0, "", "", "", "", "", 0},
-      {14, "Glass Cathedral", "  Bells", "Ilse Navarro", "", "153", 4, 1, "Glass Cathedral",
-       "  Bells -MAX-", "Ilse Navarro", "", "153", 7},
-      {16, "Kite Festival", "  Morning", "Ren Takahara", "", "147", 4, 1, "Kite Festival",
+      {"lantern", 0, "Paper Lanterns", "", "Mirela Osk", "", "106", 1, 0, "", "", "", "", "", 0},
+      {"copper", 2, "Copper Rush", "", "Team Vantrel", "", "172", 2, 0, "", "", "", "", "", 0},
+      {"tidepool", 4, "Tidepool", "  Lullaby", "Ana Freyling", "", "115", 2, 1, "Tidepool",
+       "  Lullaby -EX-", "Ana Freyling", "rmx: Kovo Lamm", "115", 7},
+      {"orchard", 6, "Iron Orchard", "  Overture", "Halvard Brix", "& The Lumens", "155", 3, 0, "",
+       "", "", "", "", 0},
+      {"ferry", 8, "Neon Ferry", "  to Midnight", "Sola Drift", "", "152", 3, 0, "", "", "", "", "",
+       0},
+      {"comet", 10, "Sugar Comet", "", "Pixie Unit", "", "170", 3, 0, "", "", "", "", "", 0},
+      {"velvet", 12, "Velvet Static", "", "Orin Marsh", "", "112", 4, 0, "", "", "", "", "", 0},
+      {"cathedral", 14, "Glass Cathedral", "  Bells", "Ilse Navarro", "", "153", 4, 1,
+       "Glass Cathedral", "  Bells -MAX-", "Ilse Navarro", "", "153", 7},
+      {"kite", 16, "Kite Festival", "  Morning", "Ren Takahara", "", "147", 4, 1, "Kite Festival",
        "  Evening Wind", "Ren Takahara", "rmx: Oslo Kade", "131", 7},
-      {18, "Rust Engine", "", "Gearbox Nine", "", "156", 5, 1, "Rust Engine", "  Overdrive",
+      {"rust", 18, "Rust Engine", "", "Gearbox Nine", "", "156", 5, 1, "Rust Engine", "  Overdrive",
        "Gearbox Nine", "rmx: Vantrel", "156", 7},
-      {20, "Starling", "", "Nia Calder", "", "160", 5, 1, "Starling", "  Murmuration", "Nia Calder",
-       "rmx: Teo Lind", "???", 7},
-      {22, "Moth Parade", "  at Dusk", "Quill & Ember", "", "122", 6, 0, "", "", "", "", "", 0},
-      {24, "Aurora Shift", "", "Kaito Brenn", "", "115", 6, 1, "Aurora Shift", "  Polar Night",
-       "Kaito Brenn", "", "???", 7},
-      {26, "Last Lighthouse", "", "Vantrel Crew", "", "123", 7, 0, "", "", "", "", "", 0},
+      {"starling", 20, "Starling", "", "Nia Calder", "", "160", 5, 1, "Starling", "  Murmuration",
+       "Nia Calder", "rmx: Teo Lind", "???", 7},
+      {"moth", 22, "Moth Parade", "  at Dusk", "Quill & Ember", "", "122", 6, 0, "", "", "", "", "",
+       0},
+      {"aurora", 24, "Aurora Shift", "", "Kaito Brenn", "", "115", 6, 1, "Aurora Shift",
+       "  Polar Night", "Kaito Brenn", "", "???", 7},
+      {"lighthouse", 26, "Last Lighthouse", "", "Vantrel Crew", "", "123", 7, 0, "", "", "", "", "",
+       0},
   };
 }
 
@@ -66,7 +69,7 @@ const std::vector<ChartEntry>& ChartTable() {
     for (const Row& r : rows) {
       std::string folder = r.folder;
       t.push_back({r.id, folder, folder + (r.alt ? "_a.kvn" : ".kvn"), r.bpm, r.notes,
-                   BuiltInSoundList(r.id)});
+                   BuiltInSoundList(folder, r.alt)});
     }
     return t;
   }();

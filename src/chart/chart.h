@@ -101,6 +101,7 @@ std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
 // ---- catalogue --------------------------------------------------------------------------
 
 struct SongInfo {
+  std::string Folder;  // the song's folder under "sound": its key in every list of songs
   int16_t ChartId;
   std::string Title1, Title2, Artist1, Artist2, TempoText;
   int16_t Level;
@@ -131,8 +132,11 @@ struct ChartEntry {
   std::vector<SoundPair> sounds;  // ascending slot order
 };
 
-// The sound list of a built-in chart (pairs in ascending slot order).
-std::vector<SoundPair> BuiltInSoundList(int32_t chartId);
+// The sound list of a song's normal or alternative chart (pairs in ascending slot order), by
+// the song's folder; empty for a folder with no lists.
+std::vector<SoundPair> BuiltInSoundList(const std::string& folder, bool alt);
+// The folders that have sound lists, in the lists' order.
+std::vector<std::string> SoundListFolders();
 
 // The built-in chart table, one entry per chart id.
 const std::vector<ChartEntry>& ChartTable();

@@ -7,6 +7,7 @@
 // until the count is reached. A note beyond the scale is named as its file ("harp_cs4"). '|'
 // separates groups; unused slots fall between groups so the list starts on its lowest slot and
 // ends on its highest.
+#include <optional>
 #include <sstream>
 
 #include "chart/chart.h"
@@ -16,7 +17,6 @@ namespace chart {
 namespace {
 
 struct PaletteList {
-  int32_t chartId;
   int count;
   int lowest;
   int highest;
@@ -24,53 +24,75 @@ struct PaletteList {
   const char* palette;  // groups of tokens
 };
 
-// Charts 5, 19, 21 and 25 play their normal chart's list; 15 and 17 have lists of their own.
-constexpr PaletteList kLists[] = {
-    {0, 128, 2, 144, "f major",
-     "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 ep_cs4 | "
-     "flute:c4-a5 | glock:c5-c6"},
-    {2, 91, 1, 91, "e minor",
-     "kick*3 snare*3 snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
-     "square:e4-g5"},
-    {4, 132, 1, 140, "d major",
-     "kick +hat shaker crash snare*3 | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"},
-    {6, 130, 1, 131, "a minor",
-     "kick*3 snare*3 +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
-     "brass:a3-e5"},
-    {8, 167, 1, 167, "c minor",
-     "kick*3 snare*3 +hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
-     "sparkle:c5-c6"},
-    {10, 86, 1, 88, "g major",
-     "kick*3 snare*3 +hat noise crash | bass:g1-g2 | square:b3-d5 | triangle:g4-d6"},
-    {12, 252, 1, 254, "as minor",
-     "kick*3 snare*3 ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
-     "clav:f3-as4 | brass:as3-f5 | strings:f3-f4"},
-    {14, 32, 1, 49, "d minor",
-     "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
-     "bells:d5-g5"},
-    {15, 30, 1, 46, "d minor",
-     "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
-     "bells:d5-e5"},
-    {16, 250, 1, 250, "e major",
-     "kick*3 congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
-     "whistle:e5-b6 | mandolin:e4-e5"},
-    {17, 42, 20, 208, "e major",
-     "kickeve congaeve shakereve crasheve | basseve:e2-b2 | accoeve:b3-b4 | "
-     "+whistleeve:e5-e6 | harpeve:e4-e5"},
-    {18, 83, 1, 89, "fs minor",
-     "kick*3 snare*3 +hat ohat clap crash noise anvil grind | bass:fs1-fs2 | stab:cs3-fs4 | "
-     "lead:fs4-cs6"},
-    {20, 46, 1, 53, "a major",
-     "kick*3 clap*3 +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"},
-    {22, 203, 1, 254, "ds major",
-     "kick*3 snare*3 ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
-     "piano:as3-ds5 | trumpet:ds4-as5 trumpet_fs4 trumpet_cs5 trumpet_fs5"},
-    {24, 176, 2, 180, "b minor",
-     "kick*3 snare*3 +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
-     "shimmer:fs5-fs6"},
-    {26, 253, 1, 255, "cs minor",
-     "kick*3 snare*3 tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
-     "strings:cs3-cs5 | bell:cs5-gs6"},
+// A song's lists, keyed by its folder: the normal chart's, and the alternative chart's where it
+// has sounds of its own (the other alternatives play the normal chart's list).
+struct SongLists {
+  const char* folder;
+  PaletteList normal;
+  std::optional<PaletteList> alt{};
+};
+
+constexpr SongLists kLists[] = {
+    {"lantern",
+     {128, 2, 144, "f major",
+      "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 ep_cs4 | "
+      "flute:c4-a5 | glock:c5-c6"}},
+    {"copper",
+     {91, 1, 91, "e minor",
+      "kick*3 snare*3 snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
+      "square:e4-g5"}},
+    {"tidepool",
+     {132, 1, 140, "d major",
+      "kick +hat shaker crash snare*3 | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"}},
+    {"orchard",
+     {130, 1, 131, "a minor",
+      "kick*3 snare*3 +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
+      "brass:a3-e5"}},
+    {"ferry",
+     {167, 1, 167, "c minor",
+      "kick*3 snare*3 +hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
+      "sparkle:c5-c6"}},
+    {"comet",
+     {86, 1, 88, "g major",
+      "kick*3 snare*3 +hat noise crash | bass:g1-g2 | square:b3-d5 | triangle:g4-d6"}},
+    {"velvet",
+     {252, 1, 254, "as minor",
+      "kick*3 snare*3 ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
+      "clav:f3-as4 | brass:as3-f5 | strings:f3-f4"}},
+    {"cathedral",
+     {32, 1, 49, "d minor",
+      "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
+      "bells:d5-g5"},
+     PaletteList{
+         30, 1, 46, "d minor",
+         "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
+         "bells:d5-e5"}},
+    {"kite",
+     {250, 1, 250, "e major",
+      "kick*3 congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
+      "whistle:e5-b6 | mandolin:e4-e5"},
+     PaletteList{42, 20, 208, "e major",
+                 "kickeve congaeve shakereve crasheve | basseve:e2-b2 | accoeve:b3-b4 | "
+                 "+whistleeve:e5-e6 | harpeve:e4-e5"}},
+    {"rust",
+     {83, 1, 89, "fs minor",
+      "kick*3 snare*3 +hat ohat clap crash noise anvil grind | bass:fs1-fs2 | stab:cs3-fs4 | "
+      "lead:fs4-cs6"}},
+    {"starling",
+     {46, 1, 53, "a major",
+      "kick*3 clap*3 +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"}},
+    {"moth",
+     {203, 1, 254, "ds major",
+      "kick*3 snare*3 ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
+      "piano:as3-ds5 | trumpet:ds4-as5 trumpet_fs4 trumpet_cs5 trumpet_fs5"}},
+    {"aurora",
+     {176, 2, 180, "b minor",
+      "kick*3 snare*3 +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
+      "shimmer:fs5-fs6"}},
+    {"lighthouse",
+     {253, 1, 255, "cs minor",
+      "kick*3 snare*3 tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
+      "strings:cs3-cs5 | bell:cs5-gs6"}},
 };
 
 const char* kNoteNames[12] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
@@ -192,12 +214,16 @@ std::vector<SoundPair> Expand(const PaletteList& shape) {
 
 }  // namespace
 
-std::vector<SoundPair> BuiltInSoundList(int32_t chartId) {
-  // Alternatives that play their normal chart's sounds.
-  if (chartId == 5 || chartId == 19 || chartId == 21 || chartId == 25) --chartId;
-  for (const PaletteList& shape : kLists)
-    if (shape.chartId == chartId) return Expand(shape);
+std::vector<SoundPair> BuiltInSoundList(const std::string& folder, bool alt) {
+  for (const SongLists& lists : kLists)
+    if (folder == lists.folder) return Expand(alt && lists.alt ? *lists.alt : lists.normal);
   return {};
+}
+
+std::vector<std::string> SoundListFolders() {
+  std::vector<std::string> folders;
+  for (const SongLists& lists : kLists) folders.push_back(lists.folder);
+  return folders;
 }
 
 }  // namespace chart

@@ -131,8 +131,18 @@ int TinyWidth(const std::string& text);
 
 // ---- sheet parts ------------------------------------------------------------------------
 
-// Song picture p (0..13), 120 x 160, finished and quantized.
-Canvas SongPicture(int p);
+// A song's art, keyed by its folder: the painter of its picture and its banner's colours.
+struct SongArt {
+  std::string folder;
+  void (*paint)(Canvas&);
+  uint32_t light, dark;  // 0xRRGGBB accents: rims and text, the banner's plate
+};
+// Every song's art, each folder once.
+const std::vector<SongArt>& SongArts();
+// The art of a folder, or nullptr when it has none.
+const SongArt* FindSongArt(const std::string& folder);
+// A song's picture, 120 x 160, finished and quantized.
+Canvas SongPicture(const SongArt& art);
 // The title sheet: title picture and wipe pattern.
 platform::Image TitleSheet();
 // The skin sheet: every part of the play screen.

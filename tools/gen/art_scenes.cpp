@@ -2,7 +2,6 @@
 // pass that calms the rows where the select screen writes its text.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "art_kit.h"
 
@@ -1025,13 +1024,36 @@ void Finish(Canvas& c) {
 
 }  // namespace
 
-Canvas SongPicture(int p) {
-  static const std::function<void(Canvas&)> painters[14] = {
-      PaperLanterns, CopperRush,   Tidepool,       IronOrchard,   NeonFerry,
-      SugarComet,    VelvetStatic, GlassCathedral, KiteFestival,  RustEngine,
-      Starling,      MothParade,   AuroraShift,    LastLighthouse};
+const std::vector<SongArt>& SongArts() {
+  // Light accents for rims and text, dark ones for the banner's plate.
+  static const std::vector<SongArt> arts = {
+      {"lantern", PaperLanterns, 0xF0A050, 0x3A1838},
+      {"copper", CopperRush, 0xF09A58, 0x2A1410},
+      {"tidepool", Tidepool, 0x60E0F0, 0x0C3E5E},
+      {"orchard", IronOrchard, 0xFF9050, 0x3A1820},
+      {"ferry", NeonFerry, 0xFF60D0, 0x1A0C36},
+      {"comet", SugarComet, 0xFF8AC8, 0x4A2A7A},
+      {"velvet", VelvetStatic, 0xF05A80, 0x2A0418},
+      {"cathedral", GlassCathedral, 0xF0C860, 0x1A2458},
+      {"kite", KiteFestival, 0x7AD0FF, 0x1A4A8A},
+      {"rust", RustEngine, 0xD87A40, 0x2A1A12},
+      {"starling", Starling, 0xFFB880, 0x3A3A7A},
+      {"moth", MothParade, 0xFFD890, 0x3A2A5A},
+      {"aurora", AuroraShift, 0x70F0B8, 0x08183A},
+      {"lighthouse", LastLighthouse, 0xFFE890, 0x1A2434},
+  };
+  return arts;
+}
+
+const SongArt* FindSongArt(const std::string& folder) {
+  for (const SongArt& art : SongArts())
+    if (art.folder == folder) return &art;
+  return nullptr;
+}
+
+Canvas SongPicture(const SongArt& art) {
   Canvas c(120, 160, Hex(0x101018));
-  painters[p](c);
+  art.paint(c);
   Finish(c);
   return c;
 }

@@ -2,6 +2,7 @@
 // banner per song, and the two list arrows.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "art_kit.h"
 #include "chart/chart.h"
@@ -9,17 +10,6 @@
 namespace gen::art {
 
 namespace {
-
-// Each song's banner colours: a light accent for rims and text, a dark one for the plate.
-struct Accent {
-  uint32_t light, dark;
-};
-const Accent kAccents[14] = {
-    {0xF0A050, 0x3A1838}, {0xF09A58, 0x2A1410}, {0x60E0F0, 0x0C3E5E}, {0xFF9050, 0x3A1820},
-    {0xFF60D0, 0x1A0C36}, {0xFF8AC8, 0x4A2A7A}, {0xF05A80, 0x2A0418}, {0xF0C860, 0x1A2458},
-    {0x7AD0FF, 0x1A4A8A}, {0xD87A40, 0x2A1A12}, {0xFFB880, 0x3A3A7A}, {0xFFD890, 0x3A2A5A},
-    {0x70F0B8, 0x08183A}, {0xFFE890, 0x1A2434},
-};
 
 // Positions of the clear stars the screens draw over a banner (x of the glyph cell, row 22).
 constexpr int kStarX[3] = {48, 60, 72};
@@ -43,10 +33,9 @@ std::vector<std::string> WrapTitle(const std::string& title, int maxWidth) {
   return {title.substr(0, best), title.substr(best + 1)};
 }
 
-Canvas Banner(int p, const std::string& title, bool alt, const Canvas& picture) {
+Canvas Banner(const SongArt& art, const std::string& title, bool alt, const Canvas& picture) {
   Canvas c(80, 30);
-  Accent a = kAccents[p];
-  Rgb light = Hex(a.light), dark = Hex(a.dark);
+  Rgb light = Hex(art.light), dark = Hex(art.dark);
   if (alt) {
     light = Hex(0xFFB040);
     dark = Hex(0x5A0A14);
@@ -139,14 +128,16 @@ platform::Image SelectSheet() {
   sheet.width = 968;
   sheet.height = 446;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
+  // Each catalogue row's picture and banners in its cell, the row's place in the list.
   std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
-  for (int p = 0; p < 14; ++p) {
+  for (int p = 0; p < static_cast<int>(songs.size()); ++p) {
+    const SongArt* art = FindSongArt(songs[p].Folder);
+    if (!art) throw std::runtime_error("no art for the song in " + songs[p].Folder);
     int col = p % 8, row = p / 8;
-    Canvas picture = SongPicture(p);
+    Canvas picture = SongPicture(*art);
     Blit(sheet, picture, 121 * col + 1, 223 * row + 1, true);
-    std::string title = p < static_cast<int>(songs.size()) ? songs[p].Title1 : "";
     for (bool alt : {false, true}) {
-      Canvas banner = Banner(p, title, alt, picture);
+      Canvas banner = Banner(*art, songs[p].Title1, alt, picture);
       Quantize(banner, 0.5f);
       Blit(sheet, banner, 81 * col + 1, 223 * row + (alt ? 193 : 162), true);
     }

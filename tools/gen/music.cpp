@@ -218,7 +218,7 @@ PlayLevels MeasurePlay(const chart::ChartData& c, int bpm, const chart::ChartEnt
 
 // Renders and writes a song's sounds and charts; returns one report line per chart.
 std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
-  const std::string& folder = song.normal.folder;
+  const std::string& folder = song.folder;
   std::string dir = outDir + "/sound/" + folder;
   if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
   std::vector<const chart::ChartEntry*> entries;
@@ -258,7 +258,7 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
   std::vector<Planned> planned;
   for (const chart::ChartEntry* e : entries) {
     bool alt = e->id % 2 == 1;
-    const music::SongDef& def = alt ? song.alt : song.normal;
+    const music::SongDef def = alt ? music::Alternative(song) : song.normal;
     music::PitchSets pitches;
     for (const chart::SoundPair& p : e->sounds) {
       std::string inst;
@@ -271,7 +271,8 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
       list.erase(std::unique(list.begin(), list.end()), list.end());
     }
     int level = LevelOf(e->id);
-    planned.push_back({e, level, music::Compose(def, pitches), music::PlanFor(e->id, level, alt)});
+    planned.push_back(
+        {e, level, music::Compose(folder, def, pitches), music::PlanFor(e->id, level, alt)});
   }
 
   std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts;
@@ -470,7 +471,17 @@ std::string MakeSong(const music::Song& song, int songIndex, const std::string& 
 void GenerateMusic(const std::string& outDir) {
   auto started = std::chrono::steady_clock::now();
   chart::ChartTable();  // built once, before the threads read it
-  std::vector<music::Song> songs = music::AllSongs();
+  // The catalogue's songs in its order, each found in the music by its folder; a song's place
+  // in the catalogue sets its gain trim.
+  std::vector<chart::SongInfo> rows = chart::BuiltInSongs();
+  std::vector<music::Song> all = music::AllSongs();
+  std::vector<const music::Song*> songs;
+  for (const chart::SongInfo& row : rows) {
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&row](const music::Song& s) { return s.folder == row.Folder; });
+    if (it == all.end()) throw std::runtime_error("no music for the song in " + row.Folder);
+    songs.push_back(&*it);
+  }
   std::vector<std::string> reports(songs.size());
   std::atomic<size_t> next{0};
   std::mutex failLock;
@@ -478,7 +489,7 @@ void GenerateMusic(const std::string& outDir) {
   auto work = [&] {
     for (size_t i = next++; i < songs.size(); i = next++) {
       try {
-        reports[i] = MakeSong(songs[i], static_cast<int>(i), outDir);
+        reports[i] = MakeSong(*songs[i], static_cast<int>(i), outDir);
       } catch (const std::exception& ex) {
         std::lock_guard<std::mutex> hold(failLock);
         if (failure.empty()) failure = ex.what();

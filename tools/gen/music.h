@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,9 +55,9 @@ enum class Mode { Major, Minor, Dorian };
 // A named pattern row: one sound (stem) and one string of steps ('x' hit, 'X' accent, '.').
 using Pattern = std::vector<std::pair<std::string, std::string>>;
 
-// Everything the composer needs to write one arrangement.
+// Everything the composer needs to write one arrangement. A song writes it as one designated
+// initialiser; members without a value of their own start empty ({}), so it may leave them out.
 struct SongDef {
-  std::string folder;
   int bpm = 120;
   int tonic = 60;  // pitch class in the low bits: tonic % 12
   Mode mode = Mode::Major;
@@ -65,30 +66,30 @@ struct SongDef {
   uint64_t seed = 1;
   // Chord roots as scale degrees (0 = tonic), one per bar (or two per bar with halfBar); a
   // degree + 7 is that chord borrowed from the parallel minor (its third lowered).
-  std::vector<std::vector<int>> progressions;
+  std::vector<std::vector<int>> progressions{};
   bool halfBarChords = false;
-  std::vector<Section> sections;
-  std::array<Pattern, 4> drums;  // by intensity
-  Pattern fill;                  // replaces the drums in a fill bar
+  std::vector<Section> sections{};
+  std::array<Pattern, 4> drums{};  // by intensity
+  Pattern fill{};                  // replaces the drums in a fill bar
   std::string crash = "crash";
   // Bass steps: R root, 5 fifth, 3 third, O octave up, A approach to the next root, '.' rest.
-  std::array<std::string, 4> bass;
+  std::array<std::string, 4> bass{};
   // Chord hits: 'x' plays the whole voicing.
-  std::array<std::string, 4> comp;
+  std::array<std::string, 4> comp{};
   // Arpeggio steps: digits pick voicing notes (0 lowest); '.' rest. Uses the arp instrument.
-  std::array<std::string, 4> arp;
+  std::array<std::string, 4> arp{};
   // Counter line: plays chord tones in a high instrument on these steps ('x').
-  std::array<std::string, 4> counter;
+  std::array<std::string, 4> counter{};
   // Lead rhythms, one bar each: 'x' onset, '-' held, '.' rest.
-  std::vector<std::string> leadRhythms;
-  std::vector<std::string> leadRhythmsBusy;  // used at intensity 3
+  std::vector<std::string> leadRhythms{};
+  std::vector<std::string> leadRhythmsBusy{};  // used at intensity 3
   // Instrument stems; empty = the part is not in the song.
-  std::string lead = "lead", bassInst = "bass", chordInst = "pad", arpInst, counterInst;
+  std::string lead = "lead", bassInst = "bass", chordInst = "pad", arpInst{}, counterInst{};
   int chordVoices = 3;  // notes in a voicing (2 = root and fifth for power chords)
   bool powerChords = false;
   // The tempo map and stops of the chart, if any (ticks from the start).
-  std::vector<std::pair<int32_t, int32_t>> tempos;
-  std::vector<std::pair<int32_t, int32_t>> stops;
+  std::vector<std::pair<int32_t, int32_t>> tempos{};
+  std::vector<std::pair<int32_t, int32_t>> stops{};
   int tailBars = 1;  // empty bars after the last section so the final chord rings out
   // Harmony beyond the scale: the minor key's dominant takes the raised seventh (the leading
   // tone) as its third; blue notes bend the lead's third and seventh down on weak steps; the
@@ -103,8 +104,8 @@ struct SongDef {
 // The sounds of a folder: a patch or a drum per instrument stem.
 struct Instrument {
   bool drum = false;
-  synth::Patch patch;
-  synth::Drum hit;
+  synth::Patch patch{};
+  synth::Drum hit{};
 };
 using Kit = std::map<std::string, Instrument>;
 
@@ -124,16 +125,43 @@ struct ChartPlan {
 // The pitches the chart's sound list offers for an instrument stem, ascending.
 using PitchSets = std::map<std::string, std::vector<int>>;
 
-// Writes the arrangement of a song, using only the pitches the sound list offers.
-Arrangement Compose(const SongDef& def, const PitchSets& pitches);
+// Writes the arrangement of a song, using only the pitches the sound list offers; errors name
+// the song's folder.
+Arrangement Compose(const std::string& folder, const SongDef& def, const PitchSets& pitches);
 
-// The songs: one function per folder that fills the song, its alternative and its kit.
-struct Song {
-  SongDef normal;
-  SongDef alt;  // folder empty when the row has no alternative
-  Kit kit;
+// Sets a value to a change, when the change is set (a remix's parts, a drum's changes).
+template <typename T>
+void Take(T& value, const std::optional<T>& change) {
+  if (change) value = *change;
+}
+
+// An alternative arrangement made from a song's own: the parts set here replace the song's,
+// every other part stays as it is.
+struct Remix {
+  std::optional<int> bpm{}, beats{};
+  std::optional<uint64_t> seed{};
+  std::optional<std::vector<Section>> sections{};
+  std::optional<std::array<Pattern, 4>> drums{};
+  std::optional<Pattern> fill{};
+  std::optional<std::array<std::string, 4>> bass{}, comp{}, arp{};
+  std::optional<std::vector<std::string>> leadRhythms{}, leadRhythmsBusy{};
+  std::optional<std::string> arpInst{};
+  std::optional<std::vector<std::pair<int32_t, int32_t>>> tempos{}, stops{};
 };
+
+// A song: its arrangement, its alternative (a remix of the arrangement or one of its own,
+// neither when the catalogue row has no alternative) and the sounds of its folder.
+struct Song {
+  std::string folder{};  // its key: the folder under "sound" that the chart table names
+  SongDef normal{};
+  std::optional<Remix> remix{};
+  std::optional<SongDef> alt{};
+  Kit kit{};
+};
+// Every song, each once.
 std::vector<Song> AllSongs();
+// The arrangement a song's alternative chart is cut from.
+SongDef Alternative(const Song& song);
 
 // Default part weights, gaps and chord sizes for a level; alternatives get level 7 with
 // the hardest settings.

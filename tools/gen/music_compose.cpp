@@ -47,7 +47,8 @@ Part PartOfDrum(const std::string& stem) {
 // Writes one song; keeps the state that runs through the sections (voicings, last pitches).
 class Composer {
  public:
-  Composer(const SongDef& def, const PitchSets& pitches) : def_(def), pitches_(pitches) {
+  Composer(const std::string& folder, const SongDef& def, const PitchSets& pitches)
+      : folder_(folder), def_(def), pitches_(pitches) {
     scale_ = ScaleOf(def.mode);
     steps_ = def.beats * 4;
   }
@@ -82,7 +83,7 @@ class Composer {
   const std::vector<int>& Pitches(const std::string& inst) const {
     auto it = pitches_.find(inst);
     if (it == pitches_.end() || it->second.empty())
-      throw std::runtime_error(def_.folder + ": the sound list has no pitches for " + inst);
+      throw std::runtime_error(folder_ + ": the sound list has no pitches for " + inst);
     return it->second;
   }
 
@@ -173,7 +174,7 @@ class Composer {
         best = v;
       }
     }
-    if (best.empty()) throw std::runtime_error(def_.folder + ": no voicing in " + inst);
+    if (best.empty()) throw std::runtime_error(folder_ + ": no voicing in " + inst);
     double mean = 0;
     for (int p : best) mean += p;
     center = mean / best.size();
@@ -563,6 +564,7 @@ class Composer {
     }
   }
 
+  const std::string& folder_;
   const SongDef& def_;
   const PitchSets& pitches_;
   const int* scale_;
@@ -576,8 +578,8 @@ class Composer {
 
 }  // namespace
 
-Arrangement Compose(const SongDef& def, const PitchSets& pitches) {
-  return Composer(def, pitches).Run();
+Arrangement Compose(const std::string& folder, const SongDef& def, const PitchSets& pitches) {
+  return Composer(folder, def, pitches).Run();
 }
 
 std::string NoteName(int midi) {

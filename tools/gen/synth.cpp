@@ -116,7 +116,8 @@ double MidiHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
 
 Buf RenderTone(const Patch& p, double midi, uint64_t seed) {
   Rng rng(seed);
-  size_t n = static_cast<size_t>(p.length * kRate);
+  double length = p.length > 0 ? p.length : p.gate + p.release * 3;
+  size_t n = static_cast<size_t>(length * kRate);
   double hz = MidiHz(midi);
   Buf out(n, 0.0f);
 

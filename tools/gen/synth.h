@@ -32,7 +32,8 @@ double MidiHz(double midi);
 
 enum class Osc { Sine, Saw, Square, Triangle, Pulse, Fm, Pluck, Organ, Noise, Chip };
 
-// A tonal voice. Times are in seconds, levels 0..1, filter frequencies in Hz.
+// A tonal voice. Times are in seconds, levels 0..1, filter frequencies in Hz. Written as one
+// designated initialiser: the fields left out keep these defaults.
 struct Patch {
   Osc osc = Osc::Saw;
   double pulseWidth = 0.5;  // Pulse and Chip
@@ -43,9 +44,9 @@ struct Patch {
   // FM: a sine modulator at ratio x pitch; the index falls from fmIndex to fmIndexEnd.
   double fmRatio = 1, fmIndex = 0, fmIndexEnd = 0, fmIndexDecay = 0.3;
   // Organ: levels of the first harmonics (drawbars), or bell partials with inharmonic ratios.
-  std::vector<double> partials;
-  std::vector<double> partialRatios;  // empty: harmonic 1, 2, 3, ...
-  double partialDecay = 0;            // higher partials die faster by this factor per partial
+  std::vector<double> partials{};
+  std::vector<double> partialRatios{};  // empty: harmonic 1, 2, 3, ...
+  double partialDecay = 0;              // higher partials die faster by this factor per partial
   // Pluck (a plucked string): brightness of the pick 0..1 and decay of the string.
   double pluckBright = 0.6, pluckDamp = 0.996;
   // Amplitude envelope; the note sustains for `gate` seconds, then releases.
@@ -63,8 +64,8 @@ struct Patch {
   double noiseLevel = 0, noiseCutoff = 4000;        // breath or scrape noise, follows the envelope
   double bitCrush = 0;                              // >0: levels quantised to this many steps
   double echoTime = 0, echoFeedback = 0, echoLevel = 0;  // a short echo baked into the sound
-  double length = 0.6;                                   // total length of the sound
-  double gain = 0.3;                                     // peak level after rendering
+  double length = 0;  // total length of the sound; 0: the gate and three releases
+  double gain = 0.3;  // peak level after rendering
 };
 
 // A drum voice: a pitched body, a noise burst and a metallic cluster, mixed.
