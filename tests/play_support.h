@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/app.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "fixture.h"
 #include "flow/flow.h"

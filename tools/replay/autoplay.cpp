@@ -5,7 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "app/app.h"
+#include "app/errors.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
