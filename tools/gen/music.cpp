@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "../chart/chartkit.h"
-#include "../chart/loudness.h"
 #include "chart/chart.h"
 #include "gen.h"
+#include "loudness.h"
 #include "music_build.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
