@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"

@@ -18,6 +18,7 @@ kest_windows_deps
 PKG_CONFIG_LIBDIR="$KEST_WIN_DEPS_PREFIX/lib/pkgconfig" \
   cmake -S "$KEST_ROOT" -B "$KEST_ROOT/build/windows" \
   -DCMAKE_TOOLCHAIN_FILE="$KEST_ROOT/scripts/mingw-w64-x86_64.cmake" \
+  -DKEST_WINDOWS_DEPS="$KEST_WIN_DEPS_PREFIX" \
   -DCMAKE_BUILD_TYPE=Release -DKEST_BENCH=OFF \
   -DKEST_CONTENT_DIR="$KEST_ROOT/build/release" >/dev/null
 cmake --build "$KEST_ROOT/build/windows" -j"$KEST_JOBS"

@@ -18,7 +18,9 @@
 #   KEST_WINEPREFIX    the prefix folder for "run", "prefix" and "stop"
 #                      (default <repo>/build/windows/wineprefix)
 #   KEST_WINE_DLL_DIRS colon-separated folders searched for DLLs after the program's own
-#                      folder (default <repo>/build/windows/deps/prefix/bin)
+#                      folder (default: bin/ of the Windows libraries' prefix,
+#                      $KEST_WIN_DEPS_DIR/prefix/bin, as scripts/windows-deps.sh builds them;
+#                      KEST_WIN_DEPS_DIR defaults to <repo>/build/windows/deps)
 #   KEST_WINE_BOOT_TIMEOUT  seconds allowed to create a prefix (default 180)
 #
 # A Windows program under Wine sees the Linux file system as drive Z:, so /work/x is Z:\work\x;
@@ -62,7 +64,8 @@ kest_wine_env() {
   export LC_ALL=C.UTF-8
   # A failed SDL_assert ends the program instead of asking in a dialog.
   export SDL_ASSERT=abort
-  local dirs="${KEST_WINE_DLL_DIRS-$KEST_WINE_REPO/build/windows/deps/prefix/bin}" d winpath=""
+  local deps="${KEST_WIN_DEPS_DIR:-$KEST_WINE_REPO/build/windows/deps}"
+  local dirs="${KEST_WINE_DLL_DIRS-$deps/prefix/bin}" d winpath=""
   local IFS=:
   for d in $dirs; do
     [ -n "$d" ] && winpath="${winpath:+$winpath;}$(kest_wine_winpath "$d")"

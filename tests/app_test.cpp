@@ -1,6 +1,7 @@
 // app_test.cpp: the frame loop's pacing, the one exit path and its error report.
 #include <climits>
 
+#include "app/store.h"
 #include "fixture.h"
 #include "flow/flow.h"
 #include "platform/platform.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/store.h"
 #include "fixture.h"
 #include "platform/platform.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/store.h"
 #include "chart/chart.h"
 #include "fixture.h"
 #include "flow/flow.h"

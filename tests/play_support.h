@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/app.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "fixture.h"

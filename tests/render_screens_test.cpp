@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "render/render.h"

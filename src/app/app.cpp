@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/store.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
@@ -72,15 +73,6 @@ void Main() {
     StartUp();
     for (;;) RunFrame();
   });
-}
-
-// What the close path saves, for a session end that may stop the process before the next frame.
-void SaveAtSessionEnd() {
-  if (!SettingsLoaded) return;
-  try {
-    SaveSettings();
-  } catch (const std::exception&) {
-  }
 }
 
 void StartUp() {

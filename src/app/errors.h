@@ -60,6 +60,8 @@ double Divide(double a, double b);
 // Checks lo <= index <= hi and returns it; error 9 otherwise.
 int32_t CheckIndex(int64_t index, int64_t lo, int64_t hi);
 
+// The program's one exit: releases everything, saves, reports the error and ends the process.
+// The shell defines it (app.cpp); the platform layer only raises errors and never traps them.
 [[noreturn]] void ErrorExit(int32_t number, const std::string& description,
                             const std::string& procedure);
 

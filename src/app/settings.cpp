@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/errors.h"
+#include "app/store.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -287,6 +289,15 @@ void SaveSettings() {
   for (int i = 0; i < 6; ++i)
     WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
   SaveScoreTable();
+}
+
+// What the close path saves, for a session end that may stop the process before the next frame.
+void SaveAtSessionEnd() {
+  if (!SettingsLoaded) return;
+  try {
+    SaveSettings();
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace app

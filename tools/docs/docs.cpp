@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "art_kit.h"
 #include "chart/chart.h"
 #include "flow/flow.h"

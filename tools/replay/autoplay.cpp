@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/app.h"
+#include "app/errors.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "platform/headless/headless.h"

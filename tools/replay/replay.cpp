@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "autoplay.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
