@@ -12,8 +12,8 @@ namespace app {
 extern std::string AppDir;       // program folder (pictures and sounds), ending in '/'
 extern std::string DataDir;      // folder of the files the game writes, ending in '/'
 extern std::string BaseCaption;  // "Kestrovan VANTREL"
-extern uint32_t FrameStartTime;
-extern bool StartUpDone;
+extern uint32_t FrameStartTime;  // millisecond clock reading at the start of this frame
+extern bool StartUpDone;         // true once StartUp ran to its end
 
 // What the last ErrorExit was given (read by tools and tests after the process "ended").
 struct ExitRecord {

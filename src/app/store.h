@@ -10,13 +10,14 @@ namespace app {
 
 // One high-score record as stored in "score.ini" (30 bytes on disk).
 struct ScoreRecord {
-  int32_t BestScore;
-  int32_t BestGreat;
+  int32_t BestScore;  // points, 0 for a chart never played
+  int32_t BestGreat;  // the judgement counts of the best play
   int32_t BestGood;
   int32_t BestBad;
   int32_t BestPoor;
   uint8_t Spare[4];
   uint8_t SpareText[4];
+  // 0 never played, 1 played, 2 cleared (gauge 80 or more), 3 no BAD or POOR, 4 all GREAT
   int16_t ClearLamp;
 };
 
@@ -27,8 +28,10 @@ constexpr int kScoreFileBytes = kScoreRecords * kScoreRecordBytes;
 // Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
 constexpr int32_t kDefaultKeyConfig[6] = {44, 45, 42, 57, 1, 2};
 
+// Lane bindings: scan codes of lane 1, lane 2, lane 3 down and up, then the joystick buttons
+// of lanes 1 and 2.
 extern int32_t KeyConfig[6];
-extern ScoreRecord ScoreTable[kScoreRecords];
+extern ScoreRecord ScoreTable[kScoreRecords];  // indexed by chart id
 extern bool SettingsLoaded;   // LoadSettings completed: the exit may save the two files
 extern bool ScoreFileUsable;  // false when "score.ini" exists but could not be read
 
