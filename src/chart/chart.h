@@ -43,10 +43,10 @@ constexpr int32_t kLane3 = 13;  // wide lane, left
 
 constexpr int kMaxMeasures = 1000;
 
-extern std::vector<ChartEvent> ChartEvents;  // the loaded chart, in file order
-extern int16_t LastMeasure;                  // index of the last measure (count - 1)
-extern MeasureSpan MeasureSpans[kMaxMeasures];
-extern BarLine BarLines[kMaxMeasures];
+extern std::vector<ChartEvent> ChartEvents;     // the loaded chart, in file order
+extern int16_t LastMeasure;                     // index of the last measure (count - 1)
+extern MeasureSpan MeasureSpans[kMaxMeasures];  // measures 0..LastMeasure of the loaded chart
+extern BarLine BarLines[kMaxMeasures];          // their bar lines
 
 // A whole chart as a value: what the parser fills for its caller.
 struct ChartData {
@@ -102,10 +102,10 @@ std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
 
 struct SongInfo {
   std::string Folder;  // the song's folder under "sound": its key in every list of songs
-  int16_t ChartId;
+  int16_t ChartId;     // the normal chart's id (even); the alternative is ChartId + 1
   std::string Title1, Title2, Artist1, Artist2, TempoText;
-  int16_t Level;
-  int16_t HasAlt;
+  int16_t Level;   // 1 to 7 stars
+  int16_t HasAlt;  // 1 when the row has an alternative chart, 0 when not
   std::string AltTitle1, AltTitle2, AltArtist1, AltArtist2, AltTempoText;
   int16_t AltLevel;
 };
