@@ -1,0 +1,48 @@
+# The Windows programs' resources (included by the top CMakeLists.txt after the tools, so every
+# program exists): each gets a manifest and a version block; the game also gets its icon, which
+# Explorer and the taskbar show and SDL takes as the window's icon (the program's first icon).
+enable_language(RC)
+
+set(KEST_PUBLISHER "The Kestrovan developers")
+# As the Debian package's copyright file says.
+set(KEST_COPYRIGHT "2026 The Kestrovan developers")
+set(KEST_RC_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+string(REPLACE "." "," KEST_RC_VERSION_COMMAS "${KEST_RC_VERSION}")
+
+# The icon: the Linux icon's picture at the Windows sizes, written by kestrovan-icon. With the
+# content of another (Linux) build, that build's icon, as for the pictures and sounds
+# (scripts/build-windows.sh makes it); otherwise this build's own, run like its content generator.
+if(KEST_CONTENT_DIR)
+  set(KEST_ICO "${KEST_CONTENT_DIR}/kestrovan.ico")
+else()
+  set(KEST_ICO "${CMAKE_BINARY_DIR}/kestrovan.ico")
+endif()
+
+# kest_windows_resources(TARGET DESCRIPTION [ICON]): compiles the target's resources with windres.
+function(kest_windows_resources target description)
+  set(KEST_RC_NAME "${target}")
+  set(KEST_RC_DESCRIPTION "${description}")
+  set(dir "${CMAKE_BINARY_DIR}/resources/${target}")
+  set(KEST_RC_MANIFEST "${dir}/${target}.manifest")
+  set(depends "${KEST_RC_MANIFEST}")
+  set(KEST_RC_ICON_LINE "")
+  if(ARGN STREQUAL "ICON")
+    set(KEST_RC_ICON_LINE "1 ICON \"${KEST_ICO}\"")
+    list(APPEND depends "${KEST_ICO}")
+    if(NOT KEST_CONTENT_DIR)
+      add_dependencies(${target} kestrovan_ico)
+    endif()
+  endif()
+  set(here "${CMAKE_SOURCE_DIR}/tools/install/windows")
+  configure_file("${here}/app.manifest.in" "${KEST_RC_MANIFEST}" @ONLY)
+  configure_file("${here}/app.rc.in" "${dir}/${target}.rc" @ONLY)
+  target_sources(${target} PRIVATE "${dir}/${target}.rc")
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  # windres reads the icon and the manifest: compile again when either changes.
+  set_source_files_properties("${dir}/${target}.rc" DIRECTORY "${target_dir}"
+                              PROPERTIES OBJECT_DEPENDS "${depends}")
+endfunction()
+
+kest_windows_resources(kestrovan "Kestrovan, a keysound rhythm game" ICON)
+kest_windows_resources(kestrovan-replay "Kestrovan replay tool")
+kest_windows_resources(kestrovan-chart "Kestrovan chart tool")
