@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # stage.sh: sourced by make_zip.sh and windows/make_setup.sh.
 # kest_stage_windows FOLDER PROGRAM.exe CONTENT_DIR README DLL...: makes FOLDER (which must not
 # exist) the game as a player gets it: the program, the DLLs it needs, the pictures and sounds

@@ -1,6 +1,7 @@
-# The Windows programs' resources (included by the top CMakeLists.txt after the tools, so every
-# program exists): each gets a manifest and a version block; the game also gets its icon, which
-# Explorer and the taskbar show and SDL takes as the window's icon (the program's first icon).
+# The Windows programs' resources: each gets a manifest and a version block; the game also gets
+# its icon, which Explorer and the taskbar show and SDL takes as the window's icon (the
+# program's first icon). Included by the top CMakeLists.txt for Windows builds; the variables
+# below also name the publisher in the installer (tools/install).
 enable_language(RC)
 
 set(KEST_PUBLISHER "The Kestrovan developers")
@@ -18,7 +19,8 @@ else()
   set(KEST_ICO "${CMAKE_BINARY_DIR}/kestrovan.ico")
 endif()
 
-# kest_windows_resources(TARGET DESCRIPTION [ICON]): compiles the target's resources with windres.
+# kest_windows_resources(TARGET DESCRIPTION [ICON]): compiles the target's resources with windres;
+# call it in the folder that adds TARGET.
 function(kest_windows_resources target description)
   set(KEST_RC_NAME "${target}")
   set(KEST_RC_DESCRIPTION "${description}")
@@ -37,12 +39,6 @@ function(kest_windows_resources target description)
   configure_file("${here}/app.manifest.in" "${KEST_RC_MANIFEST}" @ONLY)
   configure_file("${here}/app.rc.in" "${dir}/${target}.rc" @ONLY)
   target_sources(${target} PRIVATE "${dir}/${target}.rc")
-  get_target_property(target_dir ${target} SOURCE_DIR)
   # windres reads the icon and the manifest: compile again when either changes.
-  set_source_files_properties("${dir}/${target}.rc" DIRECTORY "${target_dir}"
-                              PROPERTIES OBJECT_DEPENDS "${depends}")
+  set_source_files_properties("${dir}/${target}.rc" PROPERTIES OBJECT_DEPENDS "${depends}")
 endfunction()
-
-kest_windows_resources(kestrovan "Kestrovan, a keysound rhythm game" ICON)
-kest_windows_resources(kestrovan-replay "Kestrovan replay tool")
-kest_windows_resources(kestrovan-chart "Kestrovan chart tool")

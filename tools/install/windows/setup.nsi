@@ -119,6 +119,8 @@ FunctionEnd
 Section "Uninstall"
   !insertmacro KEST_UNINSTALL_FILES
   Delete "$INSTDIR\uninstall.exe"
+  ; The game's lock, made where it could write; it holds nothing.
+  Delete "$INSTDIR\.kestrovan.lock"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Kestrovan.lnk"
   Delete "$DESKTOP\Kestrovan.lnk"
