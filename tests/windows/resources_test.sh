@@ -19,19 +19,21 @@ VERSION="$(sed -n 's/^project(Kestrovan VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR
 COPYRIGHT="$(sed -n 's/^Copyright: //p' "$SOURCE_DIR/scripts/package-deb.sh")"
 if [ -z "$VERSION" ] || [ -z "$COPYRIGHT" ]; then echo "FAIL: no version or copyright found" >&2; exit 1; fi
 
-# version_value FILE KEY: the string KEY of the file's version block. The block is UTF-16 text;
-# each key is preceded by its length words and followed by its value, NUL-separated.
+# version_value KEY: the string KEY of the version block in $WORK/version. The block is UTF-16
+# text; each key is preceded by its length words and followed by its value, NUL-separated.
 version_value() {
-  wrestool -x --raw -t 16 "$1" 2>/dev/null | iconv -c -f UTF-16LE -t UTF-8 | tr '\0' '\n' |
-    awk -v key="$2" 'found && $0 != "" { print; exit } substr($0, length($0) - length(key) + 1) == key { found = 1 }'
+  iconv -c -f UTF-16LE -t UTF-8 "$WORK/version" | tr '\0' '\n' |
+    awk -v key="$1" 'found && $0 != "" { print; exit } substr($0, length($0) - length(key) + 1) == key { found = 1 }'
 }
 
 # check_version FILE DESCRIPTION
 check_version() {
   local file="$1" name key expected actual
   name="$(basename "$file")"
+  wrestool -x --raw -t 16 "$file" >"$WORK/version" 2>/dev/null
+  [ "$(wrestool -l -t 16 "$file" | wc -l)" = 1 ] || fail "$name: not exactly one version block"
   while IFS='|' read -r key expected; do
-    actual="$(version_value "$file" "$key")"
+    actual="$(version_value "$key")"
     [ "$actual" = "$expected" ] || fail "$name: $key is \"$actual\", expected \"$expected\""
   done <<EOF2
 FileVersion|$VERSION

@@ -124,7 +124,11 @@ EOF
     ! reg_values >/dev/null && [ ! -e "$instdir/uninstall.exe" ] && [ ! -e "$programs/Kestrovan.lnk" ] &&
       [ ! -e "$desktop/Kestrovan.lnk" ]
   }
-  kest_wait_for "$INSTALL_DEADLINE" gone || fail "the uninstall left the key, the uninstaller or a shortcut"
+  if ! kest_wait_for "$INSTALL_DEADLINE" gone; then
+    reg_values >/dev/null && fail "the uninstall left the Uninstall key"
+    [ -e "$instdir/uninstall.exe" ] && fail "the uninstall left uninstall.exe"
+    fail "the uninstall left a shortcut: $(find "$programs" "$desktop" -name 'Kestrovan.lnk' | tr '\n' ' ')"
+  fi
   for file in kestrovan.exe SDL2.dll SDL2_mixer.dll readme.txt image sound; do
     [ ! -e "$instdir/$file" ] || fail "the uninstall left $file"
   done
