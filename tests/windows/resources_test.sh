@@ -71,6 +71,52 @@ check_icon() {
   sizes="$(icotool -l "$WORK/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=32.*/\1x\2/p' | sort -n | tr '\n' ' ')"
   [ "$sizes" = "16x16 32x32 48x48 256x256 " ] ||
     fail "$name: the icon holds \"$sizes\", expected 32-bit pictures of 16, 32, 48 and 256 pixels"
+  # The 32-pixel picture is the Linux icon's, pixel for pixel: a bitmap with rows from the
+  # bottom up, each pixel as blue, green, red, alpha (transparent pixels all zero).
+  [ "$(icon_pixels "$WORK/icon.ico" 32)" = "$(xpm_pixels "$SOURCE_DIR/tools/install/kestrovan.xpm")" ] ||
+    fail "$name: the 32-pixel icon is not the picture of kestrovan.xpm"
+}
+
+# icon_pixels ICO SIZE: the colour bytes of the icon's SIZE x SIZE bitmap, as decimal numbers
+# one a line, in the order stored.
+icon_pixels() {
+  od -An -tu1 -v "$1" | tr -s ' ' '\n' | grep . | awk -v size="$2" '
+    { b[NR - 1] = $1 }
+    function le32(at) { return b[at] + 256 * (b[at + 1] + 256 * (b[at + 2] + 256 * b[at + 3])) }
+    END {
+      count = b[4] + 256 * b[5]
+      for (i = 0; i < count; ++i) {
+        entry = 6 + 16 * i
+        if (b[entry] != size) continue
+        start = le32(entry + 12) + le32(le32(entry + 12))  # past the bitmap header
+        for (j = 0; j < size * size * 4; ++j) print b[start + j]
+      }
+    }'
+}
+
+# xpm_pixels XPM: what icon_pixels should print for the XPM picture.
+xpm_pixels() {
+  grep -o '"[^"]*"' "$1" | tr -d '"' | awk '
+    NR == 1 { split($0, h, " "); width = h[1]; height = h[2]; colours = h[3]; next }
+    NR <= 1 + colours {
+      key = substr($0, 1, 1); value = substr($0, 5)
+      if (value == "None") pixel[key] = "0 0 0 0"
+      else pixel[key] = sprintf("%d %d %d 255", hex(substr(value, 6, 2)), hex(substr(value, 4, 2)), hex(substr(value, 2, 2)))
+      next
+    }
+    { row[NR - 1 - colours] = $0 }
+    function hex(text,   n, i) {
+      n = 0
+      for (i = 1; i <= 2; ++i) n = n * 16 + index("0123456789ABCDEF", toupper(substr(text, i, 1))) - 1
+      return n
+    }
+    END {
+      for (y = height; y >= 1; --y)
+        for (x = 1; x <= width; ++x) {
+          split(pixel[substr(row[y], x, 1)], p, " ")
+          for (k = 1; k <= 4; ++k) print p[k]
+        }
+    }'
 }
 
 # The programs, what Explorer names them, and whether they carry the game's icon.
