@@ -1,8 +1,8 @@
 ; setup.nsi: kestrovan-setup.exe, the Windows installer. Built by make_setup.sh, which defines
-;   VERSION  the game's version (1.2.3)        STAGE  the folder to install (as in the zip)
-;   ICON     the game's .ico                    OUTFILE the installer to write
-;   FILES    an include file with the macros KEST_INSTALL_FILES and KEST_UNINSTALL_FILES,
-;            the install and removal of exactly the files and folders of STAGE
+;   VERSION    the game's version (1.2.3)     COPYRIGHT  year and holder, as in the programs
+;   ICON       the game's .ico                OUTFILE    the installer to write
+;   FILES      an include file with the macros KEST_INSTALL_FILES and KEST_UNINSTALL_FILES: the
+;              install and the removal of exactly the files and folders of the staged game
 ; Installs for every user of the machine into Program Files\Kestrovan (with the admin prompt),
 ; adds the Start menu shortcut, optionally one on the desktop, and registers the uninstaller.
 ; The players' records and bindings live in %APPDATA%\Kestrovan (the game cannot write to
@@ -12,6 +12,7 @@
 ;             uninstall.exe /S
 
 Unicode true
+; A 64-bit installer for the 64-bit game: it sees the 64-bit Program Files and registry.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
@@ -21,7 +22,6 @@ ManifestSupportedOS Win10
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
-!include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrovan"
 !define PUBLISHER "The Kestrovan developers"
@@ -94,10 +94,6 @@ Section /o "Desktop shortcut" SecDesktop
 SectionEnd
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Kestrovan needs a 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
   SetRegView 64
   SetShellVarContext all
   ; /DESKTOP on the command line ticks the desktop shortcut (for silent installs).
