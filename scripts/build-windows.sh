@@ -5,12 +5,17 @@
 #   - kestrovan.exe, tools/replay/kestrovan-replay.exe, tools/chart/kestrovan-chart.exe and the
 #     tests, cross-built with MinGW-w64
 #   - kestrovan-windows.zip: the folder "kestrovan" a player unpacks and runs
+#   - kestrovan-setup.exe: the same folder as an installer (into Program Files, with Start menu
+#     shortcut and uninstaller)
 # The pictures and sounds are the Linux release build's (build/release), byte for byte; that
 # build is made first when it is missing. Installs the Debian packages it needs.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 ensure_packages "${BASE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 [ -f "$KEST_ROOT/build/release/content.stamp" ] || build_release -DKEST_TESTS=OFF
+# The programs' icon comes from there as well.
+cmake "$KEST_ROOT/build/release" >/dev/null
+cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS" --target kestrovan_ico >/dev/null
 
 source "$KEST_ROOT/scripts/windows-deps.sh"
 kest_windows_deps
@@ -23,4 +28,6 @@ PKG_CONFIG_LIBDIR="$KEST_WIN_DEPS_PREFIX/lib/pkgconfig" \
   -DKEST_CONTENT_DIR="$KEST_ROOT/build/release" >/dev/null
 cmake --build "$KEST_ROOT/build/windows" -j"$KEST_JOBS"
 zip="$KEST_ROOT/build/windows/kestrovan-windows.zip"
+setup="$KEST_ROOT/build/windows/kestrovan-setup.exe"
 echo "Windows archive: $zip ($(($(stat -c %s "$zip") / 1024 / 1024)) MB)"
+echo "Windows installer: $setup ($(($(stat -c %s "$setup") / 1024 / 1024)) MB)"

@@ -35,10 +35,11 @@ ensure_packages() {
 BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libebur128-dev)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb openbox wmctrl xdotool x11-utils
                clang libclang-rt-14-dev lintian)
-# The Windows build: the cross compilers, apt-get source's unpacker, the archive tools, and Wine
-# with its own fonts to run and test the result.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip wine wine64 fonts-wine
-                  xvfb openbox wmctrl xdotool x11-utils)
+# The Windows build: the cross compilers, apt-get source's unpacker, the archive tools, the
+# installer maker (nsis), the resource reader (icoutils) and Wine with its own fonts to run and
+# test the result.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip nsis icoutils wine wine64
+                  fonts-wine xvfb openbox wmctrl xdotool x11-utils)
 
 # build_release [extra cmake options]: the release build with the generated content.
 build_release() {

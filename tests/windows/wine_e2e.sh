@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # wine_e2e.sh: end-to-end runs of the Windows game under Wine, from the shipped archive.
 #   wine_e2e.sh GAME_EXE BUILD_DIR CASE FOLDER
-# CASE is one of window, second_copy, missing_sheet, session_end, ctrl_c, appdata. FOLDER is "ascii" (the
+# CASE is one of window, second_copy, missing_sheet, session_end, ctrl_c, appdata (and setup,
+# defined by setup_e2e.sh, which runs this script). FOLDER is "ascii" (the
 # archive unpacked under a plain folder) or "unicode" (under "Spiele für Jürgen", so every file
 # the game reads and writes has non-ASCII letters in its path). Each run has its own Xvfb with
 # openbox and uses the Wine prefix of the test run (scripts/wine.sh). The game finds its DLLs

@@ -1,5 +1,10 @@
-// icon.cpp: kestrovan-icon XPM PNG: turns the game's icon (an XPM of one character per pixel,
-// colours as #RRGGBB or None) into a PNG with transparency, for desktops that want PNG icons.
+// icon.cpp: kestrovan-icon XPM OUT: turns the game's icon (an XPM of one character per pixel,
+// colours as #RRGGBB or None) into
+//   OUT.png  a PNG with transparency, for desktops that want PNG icons;
+//   OUT.ico  a Windows icon holding the picture at 16, 32, 48 and 256 pixels, for the program's
+//            resources (Explorer, the taskbar, the window's title bar).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -60,11 +65,122 @@ bool Decode(const std::string& text, platform::Image& image) {
   return true;
 }
 
+// The picture at SIZE x SIZE pixels: each new pixel is the average of the old ones it covers,
+// weighted by how much of each it covers, with the colours weighted by their opacity (so the
+// transparent surroundings do not darken the edges). Growing by a whole factor keeps every
+// pixel sharp; shrinking or a factor like 1.5 blends only where pixels are split.
+platform::Image Resample(const platform::Image& from, int size) {
+  platform::Image to;
+  to.width = to.height = size;
+  to.pixels.reserve(static_cast<size_t>(size) * static_cast<size_t>(size));
+  const double sx = static_cast<double>(from.width) / size;
+  const double sy = static_cast<double>(from.height) / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+      double sum[4] = {0, 0, 0, 0};  // alpha, and red, green, blue times alpha
+      double area = 0;
+      for (int fy = static_cast<int>(y0); fy < from.height && fy < y1; ++fy) {
+        const double hy = std::min<double>(fy + 1, y1) - std::max<double>(fy, y0);
+        for (int fx = static_cast<int>(x0); fx < from.width && fx < x1; ++fx) {
+          const double w = hy * (std::min<double>(fx + 1, x1) - std::max<double>(fx, x0));
+          if (w <= 0) continue;
+          const uint32_t p = from.pixels[static_cast<size_t>(fy) * from.width + fx];
+          const double a = (p >> 24) / 255.0;
+          sum[0] += w * a;
+          for (int c = 0; c < 3; ++c) sum[1 + c] += w * a * ((p >> (16 - 8 * c)) & 0xFF);
+          area += w;
+        }
+      }
+      uint32_t out = 0;
+      if (sum[0] > 0) {
+        out = static_cast<uint32_t>(std::lround(255.0 * sum[0] / area)) << 24;
+        for (int c = 0; c < 3; ++c)
+          out |= static_cast<uint32_t>(std::clamp(std::lround(sum[1 + c] / sum[0]), 0L, 255L))
+                 << (16 - 8 * c);
+      }
+      to.pixels.push_back(out);
+    }
+  }
+  return to;
+}
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+  PutLe16(out, v & 0xFFFF);
+  PutLe16(out, v >> 16);
+}
+
+// One picture of the icon file in the classic form every Windows version reads: a bitmap header
+// with twice the height (colour rows, then the mask rows), 32-bit BGRA rows from the bottom up,
+// then a 1-bit mask that is set where the picture is fully transparent.
+std::vector<uint8_t> IconBitmap(const platform::Image& image) {
+  std::vector<uint8_t> out;
+  const uint32_t maskStride = static_cast<uint32_t>((image.width + 31) / 32 * 4);
+  const uint32_t colourBytes = static_cast<uint32_t>(image.width * image.height * 4);
+  PutLe32(out, 40);
+  PutLe32(out, static_cast<uint32_t>(image.width));
+  PutLe32(out, static_cast<uint32_t>(image.height * 2));
+  PutLe16(out, 1);   // planes
+  PutLe16(out, 32);  // bits per pixel
+  PutLe32(out, 0);   // no compression
+  PutLe32(out, colourBytes + maskStride * static_cast<uint32_t>(image.height));
+  for (int i = 0; i < 4; ++i) PutLe32(out, 0);  // resolution and palette: unused
+  for (int y = image.height - 1; y >= 0; --y)
+    for (int x = 0; x < image.width; ++x)
+      PutLe32(out, image.pixels[static_cast<size_t>(y) * image.width + x]);  // B, G, R, A
+  for (int y = image.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(maskStride, 0);
+    for (int x = 0; x < image.width; ++x)
+      if ((image.pixels[static_cast<size_t>(y) * image.width + x] >> 24) == 0)
+        row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// An .ico file with the picture at each size. The 256-pixel picture is stored as a PNG, as
+// Windows expects at that size (a bitmap would be four times larger).
+std::vector<uint8_t> EncodeIco(const platform::Image& image, const std::vector<int>& sizes) {
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int size : sizes) {
+    platform::Image scaled = Resample(image, size);
+    pictures.push_back(size >= 256 ? docs::EncodePng(scaled, true) : IconBitmap(scaled));
+  }
+  std::vector<uint8_t> out;
+  PutLe16(out, 0);
+  PutLe16(out, 1);  // an icon, not a cursor
+  PutLe16(out, static_cast<uint32_t>(sizes.size()));
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const uint8_t side = sizes[i] >= 256 ? 0 : static_cast<uint8_t>(sizes[i]);  // 0 means 256
+    out.push_back(side);
+    out.push_back(side);
+    out.push_back(0);  // no palette
+    out.push_back(0);
+    PutLe16(out, 1);   // planes
+    PutLe16(out, 32);  // bits per pixel
+    PutLe32(out, static_cast<uint32_t>(pictures[i].size()));
+    PutLe32(out, offset);
+    offset += static_cast<uint32_t>(pictures[i].size());
+  }
+  for (const auto& picture : pictures) out.insert(out.end(), picture.begin(), picture.end());
+  return out;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kestrovan-icon ICON.xpm OUT.png\n");
+    std::fprintf(stderr, "usage: kestrovan-icon ICON.xpm OUT.png|OUT.ico\n");
     return 2;
   }
   std::vector<uint8_t> bytes;
@@ -74,7 +190,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrovan-icon: %s is not an icon of the expected form\n", argv[1]);
     return 1;
   }
-  if (!platform::WriteFileAtomic(argv[2], docs::EncodePng(image, true))) {
+  const std::string out = argv[2];
+  const std::vector<uint8_t> encoded =
+      EndsWith(out, ".ico") ? EncodeIco(image, {16, 32, 48, 256}) : docs::EncodePng(image, true);
+  if (!platform::WriteFileAtomic(out, encoded)) {
     std::fprintf(stderr, "kestrovan-icon: cannot write %s\n", argv[2]);
     return 1;
   }
