@@ -15,14 +15,17 @@ namespace {
 constexpr char kPackageDir[] = "/kestrovan";
 constexpr char kDataDir[] = "/kestrovan-data";
 
-// The folder of the running script under node (the tools), "" in a page.
+// The folder of the running script under node (the tools), "" in a page. (JavaScript inside:
+// clang-format would break its operators.)
+// clang-format off
 EM_JS(int, kest_script_dir, (char* out, int size), {
-  if (typeof process == = 'undefined' || !process.argv || process.argv.length < 2) return 0;
+  if (typeof process === 'undefined' || !process.argv || process.argv.length < 2) return 0;
   var path = require('path');
   var dir = path.dirname(path.resolve(process.argv[1]));
   stringToUTF8(dir, out, size);
   return 1;
 });
+// clang-format on
 
 bool InPackage(const std::string& dir) {
   std::string package = kPackageDir;

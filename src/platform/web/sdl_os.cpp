@@ -14,6 +14,8 @@ int32_t (*gTick)(bool&) = nullptr;
 void (*gSessionSave)() = nullptr;
 
 // The page's functions; each does nothing when the page did not provide it (a bare module).
+// (JavaScript inside: clang-format would break its operators.)
+// clang-format off
 EM_JS(void, kest_page_sync, (), {
   if (Module.kestSync) Module.kestSync();
 });
@@ -25,11 +27,9 @@ EM_JS(void, kest_page_ended, (), {
 });
 EM_JS(void, kest_page_dialog, (const char* title, const char* text), {
   var t = UTF8ToString(title), x = UTF8ToString(text);
-  if (Module.kestDialog)
-    Module.kestDialog(t, x);
-  else
-    console.error(t + '\n' + x);
+  if (Module.kestDialog) Module.kestDialog(t, x); else console.error(t + '\n' + x);
 });
+// clang-format on
 
 }  // namespace
 

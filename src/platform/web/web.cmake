@@ -50,4 +50,7 @@ add_dependencies(kestrovan web_package)
 # The replay tool under node, beside the page: the same options and trace as the Linux tool,
 # reading charts, scripts and content from the host's files.
 set_target_properties(kestrovan-replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_options(kestrovan-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+# One file: this emscripten loads a separate .wasm under node through fetch(), which node
+# refuses for a file path; embedded, the module needs no loading at all.
+target_link_options(kestrovan-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+                    -sSINGLE_FILE=1)
