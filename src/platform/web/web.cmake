@@ -42,8 +42,10 @@ add_custom_target(web_package ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.data)
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden']"
-  # SDL2's Web Audio output resumes the browser's audio on the first key press or click.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+  # SDL2's Web Audio output resumes the browser's audio on the first key press or click. The
+  # names begin with '$', which the build tools would take for their own variables: read from
+  # a file.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
   -sMINIFY_HTML=0)
 add_dependencies(kestrovan web_package)
 
