@@ -119,7 +119,7 @@ function bestScores(bytes) {
 }
 
 async function canvasPicture(page) {
-  const canvas = await page.$('#screen');
+  const canvas = await page.$('#canvas');
   return sampleScreen(decodePng(await canvas.screenshot({ type: 'png' })), 120, 160);
 }
 
@@ -161,7 +161,7 @@ test('W and Q change the canvas size and the tab title through the zoom steps', 
     const page = await open(browser);
     await frames(page, 30);
     const size = () => page.evaluate(() => {
-      const c = document.getElementById('screen');
+      const c = document.getElementById('canvas');
       return { width: c.getBoundingClientRect().width, height: c.getBoundingClientRect().height,
                title: document.title };
     });
@@ -186,7 +186,7 @@ test('a second tab says the game is already open and starts nothing', async () =
     const second = await open(browser, server.url, { until: 'already-open' });
     const text = await second.$eval('#status', (e) => e.textContent);
     assert.match(text, /already open/);
-    assert.equal(await second.$eval('#screen', (e) => e.style.display), 'none');
+    assert.equal(await second.$eval('#canvas', (e) => e.style.display), 'none');
   } finally {
     await browser.close();
   }
@@ -239,7 +239,7 @@ test('Escape twice on the title ends the game with its files saved, and it start
     const page = await open(browser);
     await frames(page, 20);
     await press(page, 'KeyW');
-    const zoomed = await page.$eval('#screen', (e) => e.width);
+    const zoomed = await page.$eval('#canvas', (e) => e.width);
     await press(page, 'Escape');
     // The second press ends the game: no more frames to wait for.
     await page.keyboard.down('Escape');
@@ -251,7 +251,7 @@ test('Escape twice on the title ends the game with its files saved, and it start
     assert.ok((await readData(page, 'kest.ini')) !== null, 'the settings file is written');
     await Promise.all([page.waitForNavigation(), page.click('#status button')]);
     await waitState(page, 'running', 5);
-    assert.equal(await page.$eval('#screen', (e) => e.width), zoomed, 'the zoom was kept');
+    assert.equal(await page.$eval('#canvas', (e) => e.width), zoomed, 'the zoom was kept');
   } finally {
     await browser.close();
   }

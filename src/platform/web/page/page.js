@@ -11,7 +11,7 @@
   const GAME_KEYS = new Set([' ', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Escape',
                              'PageUp', 'PageDown', 'Home', 'End', 'Tab', 'Backspace', 'Enter']);
 
-  const canvas = document.getElementById('screen');
+  const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const message = document.getElementById('message');
   const progress = document.getElementById('progress');
