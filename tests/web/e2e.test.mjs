@@ -186,7 +186,7 @@ test('a second tab says the game is already open and starts nothing', async () =
     const second = await open(browser, server.url, { until: 'already-open' });
     const text = await second.$eval('#status', (e) => e.textContent);
     assert.match(text, /already open/);
-    assert.equal(await second.$eval('#canvas', (e) => e.style.display), 'none');
+    assert.equal(await second.$eval('#canvas', (e) => getComputedStyle(e).display), 'none');
   } finally {
     await browser.close();
   }
@@ -204,9 +204,10 @@ test('a play with real key presses sets a record that outlives a reload and a br
     // striking the lanes in turn. The record is written when the chart ends.
     await frames(page, 20);
     await press(page, 'Space');
-    await frames(page, 20);
+    await frames(page, 90);
     await press(page, 'Enter');
-    const lanes = ['KeyZ', 'KeyX', 'KeyC'];
+    // The three lanes' default keys: Z, X and left Shift.
+    const lanes = ['KeyZ', 'KeyX', 'ShiftLeft'];
     const deadline = Date.now() + 300000;
     for (let i = 0; Date.now() < deadline; ++i) {
       await press(page, lanes[i % 3], 2);
@@ -237,9 +238,9 @@ test('Escape twice on the title ends the game with its files saved, and it start
   const browser = await launch(profile('quit'));
   try {
     const page = await open(browser);
+    // A fresh profile: the score file is created empty at the start and filled when saved.
+    assert.equal((await readBytes(page, 'score.ini'))?.length, 0);
     await frames(page, 20);
-    await press(page, 'KeyW');
-    const zoomed = await page.$eval('#canvas', (e) => e.width);
     await press(page, 'Escape');
     // The second press ends the game: no more frames to wait for.
     await page.keyboard.down('Escape');
@@ -248,10 +249,12 @@ test('Escape twice on the title ends the game with its files saved, and it start
     await page.waitForSelector('#status button', { visible: true });
     assert.match(await page.$eval('#status', (e) => e.textContent), /ended/);
     await page.evaluate(() => window.kestrovan.synced());
-    assert.ok((await readData(page, 'kest.ini')) !== null, 'the settings file is written');
+    assert.equal((await readBytes(page, 'score.ini'))?.length, 960, 'the scores were saved');
+    // Started again: the files come back from the browser's storage.
     await Promise.all([page.waitForNavigation(), page.click('#status button')]);
     await waitState(page, 'running', 5);
-    assert.equal(await page.$eval('#canvas', (e) => e.width), zoomed, 'the zoom was kept');
+    assert.equal((await readBytes(page, 'score.ini'))?.length, 960, 'the scores were kept');
+    assert.match(await readData(page, 'kest.ini'), /KeyConfig/);
   } finally {
     await browser.close();
   }
