@@ -58,7 +58,8 @@ _kwb_save_cache() {
     echo "# The results of SDL2's configure checks under emscripten, written by scripts/web-deps.sh"
     echo "# after a full configure; given to CMake with -C they spare it the checks."
     grep -E '^[A-Za-z_][A-Za-z0-9_]*:INTERNAL=' "$1/CMakeCache.txt" |
-      grep -vE '^(CMAKE_|_)' | grep -vF "$1" | grep -vF "$KEST_WEB_DEPS_DIR" | sort |
+      grep -vE '^(CMAKE_|_|FIND_PACKAGE_MESSAGE_DETAILS_)' | grep -vF "$1" |
+      grep -vF "$KEST_WEB_DEPS_DIR" | sort |
       sed -E 's/^([^:]*):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/'
   } >"$2"
 }
