@@ -12,9 +12,10 @@
 # nproc).
 #
 # SDL2's configure runs some 160 compile-and-link checks, each a full emcc run (about eight
-# minutes on two cores). Their results for one SDL version under one emscripten version are kept
-# in scripts/web-cache/sdl2-<SDL version>-emscripten-<emscripten version>.cmake and given to
-# CMake as its initial cache, which brings the configure to seconds. Without a file for the
+# minutes on two quiet cores, 51 on a busy shared machine). Their results for one SDL version
+# under one emscripten version are kept in
+# scripts/web-cache/sdl2-<SDL version>-emscripten-<emscripten version>.cmake and given to CMake
+# as its initial cache, which brings the configure to seconds. Without a file for the
 # versions at hand the configure runs every check, and the results it found are written to
 # logs/ under that name, ready to be added to the repository.
 #
