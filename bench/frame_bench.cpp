@@ -1,5 +1,6 @@
-// frame_bench.cpp: one frame's work (KeyMain + CountMain + composing the frame, without the
-// present) at the densest moment of the hardest chart, and KeyJudge at the chart's last note.
+// frame_bench.cpp: one frame's work (the game's frame step: KeyMain, CountMain, composing the
+// frame and the headless present, which copies it) at the densest moment of the hardest chart, and
+// KeyJudge at the chart's last note.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,10 +51,7 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
   // Run real frames up to the dense part, striking the middle lane every other frame.
   auto frame = [](bool strike) {
     headless::S().keys[44] = strike ? 0x80 : 0;
-    flow::FrameCounter = app::Add32(flow::FrameCounter, 1);
-    input::KeyMain();
-    flow::CountMain();
-    render::ComposeFrame();
+    app::StepFrame();
     headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
   };
   while (play::CurrentTick < target && flow::SceneState == flow::Play) frame(false);

@@ -27,7 +27,8 @@ TEST(FrameBudgetTable, SixteenOnlyWhenCounterIsAMultipleOfThree) {
   struct Case {
     int32_t counter;
     int32_t budget;
-  } cases[] = {{0, 16}, {1, 17}, {2, 17}, {3, 16}, {4, 17}, {6, 16}, {9, 16}, {41, 17}};
+  } cases[] = {{0, 16},  {1, 17},  {2, 17},  {3, 16},  {4, 17},  {6, 16},  {9, 16},
+               {41, 17}, {-1, 17}, {-2, 17}, {-3, 16}, {-4, 17}, {-6, 16}, {INT_MIN + 1, 17}};
   for (const Case& c : cases) EXPECT_EQ(app::FrameBudget(c.counter), c.budget) << c.counter;
 }
 
@@ -68,6 +69,33 @@ TEST_F(FrameLoop, AnOverrunningFrameIsFollowedAtOnceWithoutDebt) {
   before = headless::S().clock;
   app::RunFrame();  // the next frame gets its normal budget, nothing made up
   EXPECT_EQ(headless::S().clock - before, static_cast<uint32_t>(app::FrameBudget(2) + 2));
+}
+
+TEST_F(FrameLoop, AHostDrivenLoopRunsAFrameOnlyOnceItsBudgetIsSpent) {
+  // A page calls the game whenever its timer fires; a frame runs only when it is due, and the
+  // answer is how long until the next one.
+  bool ran = false;
+  EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(1));  // the first frame runs at once
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(flow::FrameCounter, 1);
+  headless::S().clock += static_cast<uint32_t>(app::FrameBudget(1) - 1);
+  EXPECT_EQ(app::HostFrameTick(ran), 1);  // early: nothing runs
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(flow::FrameCounter, 1);
+  headless::S().clock += 1;
+  EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(2));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(flow::FrameCounter, 2);
+
+  // An overrun: the next frame is due at once, and the one after gets its plain budget.
+  headless::S().clock += static_cast<uint32_t>(app::FrameBudget(2));
+  headless::S().presentWorkMs = 40;
+  EXPECT_EQ(app::HostFrameTick(ran), 0);
+  EXPECT_TRUE(ran);
+  headless::S().presentWorkMs = 0;
+  EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(4));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(flow::FrameCounter, 4);
 }
 
 TEST_F(FrameLoop, WaitWithZeroOrLessReturnsAtOnce) {

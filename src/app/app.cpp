@@ -20,7 +20,10 @@ uint32_t FrameStartTime = 0;
 bool StartUpDone = false;
 ExitRecord LastExit;
 
-int32_t FrameBudget(int32_t frameCounter) { return frameCounter % 3 == 0 ? 16 : 17; }
+int32_t FrameBudget(int32_t frameCounter) {
+  // The remainder of a negative counter is negative or zero; both map into the table.
+  return kFrameBudgets[(frameCounter % 3 + 3) % 3];
+}
 
 void YieldToSystem() {
   platform::Yield();
@@ -55,22 +58,53 @@ void WaitMs(int32_t ms) {
   } while (now - start < static_cast<uint32_t>(ms));
 }
 
-void RunFrame() {
+void StepFrame(const std::function<void()>& afterInput) {
   YieldToSystem();
   flow::CountFrame();
   FrameStartTime = platform::Clock();
   input::KeyMain();
+  if (afterInput) afterInput();
   flow::CountMain();
   render::DrawMain();
+}
+
+int32_t FrameTimeLeft() {
   int32_t budget = FrameBudget(flow::FrameCounter);
   // Differences of clock readings are taken modulo 2^32, so the wrap costs nothing.
-  if (platform::Clock() - FrameStartTime >= static_cast<uint32_t>(budget)) return;
-  WaitMs(budget - static_cast<int32_t>(platform::Clock() - FrameStartTime));
+  uint32_t spent = platform::Clock() - FrameStartTime;
+  if (spent >= static_cast<uint32_t>(budget)) return 0;
+  return budget - static_cast<int32_t>(spent);
+}
+
+void RunFrame() {
+  StepFrame();
+  if (int32_t left = FrameTimeLeft(); left > 0) WaitMs(left);
+}
+
+namespace {
+// False until the host ran the first frame: that one is due at once.
+bool gHostStarted = false;
+}  // namespace
+
+int32_t HostFrameTick(bool& frameRan) {
+  int32_t left = 0;
+  frameRan = false;
+  Trap("Main", [&] {
+    if (!gHostStarted || FrameTimeLeft() == 0) {
+      gHostStarted = true;
+      frameRan = true;
+      StepFrame();
+    }
+    left = FrameTimeLeft();
+  });
+  return left;
 }
 
 void Main() {
   Trap("Main", [] {
     StartUp();
+    // A host that drives the frames returns here at once and calls HostFrameTick from then on.
+    if (platform::HandFrameLoopToHost(HostFrameTick)) return;
     for (;;) RunFrame();
   });
 }
@@ -155,6 +189,7 @@ void ResetAllState() {
   DataDir.clear();
   BaseCaption.clear();
   FrameStartTime = 0;
+  gHostStarted = false;
   StartUpDone = false;
   LastExit = ExitRecord{};
   SettingsLoaded = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/errors.h"
@@ -26,8 +27,27 @@ extern ExitRecord LastExit;
 // Entry procedure: StartUp, then one frame after another until ErrorExit ends the process.
 void Main();
 
-// One frame of the loop (yield, count, KeyMain, CountMain, DrawMain, pace). Used by Main.
+// The frame budgets in ms, in the order the frames take them: frame k (FrameCounter after the
+// dispatchers) gets kFrameBudgets[k % 3], so three frames take 50 ms, 60 frames a second.
+inline constexpr int32_t kFrameBudgets[3] = {16, 17, 17};
+
+// One frame's work in its fixed order, without the pacing: yield (a close request ends the
+// program here), count the frame, note its start time, KeyMain, CountMain, DrawMain (compose and
+// present). afterInput, when given, runs between KeyMain and CountMain (the replay tool reads
+// the scene the keys left). Every frame of the game, its tools and its benchmarks runs here.
+void StepFrame(const std::function<void()>& afterInput = {});
+
+// Milliseconds left of the current frame's budget: 0 once the next frame is due (a frame that
+// overran its budget leaves 0, nothing to make up).
+int32_t FrameTimeLeft();
+
+// One frame of the loop: StepFrame, then waiting out the rest of its budget. Used by Main.
 void RunFrame();
+
+// For hosts that call the game again and again instead of letting it wait (a page calls it from
+// the browser's timers): runs the next frame if its time has come (setting frameRan), with the
+// loop's error trap, and returns the milliseconds until the next frame is due.
+int32_t HostFrameTick(bool& frameRan);
 
 // Runs once before the first frame: single instance, folder, window, settings, devices,
 // surfaces and sheets, sound device, catalogue.

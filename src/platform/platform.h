@@ -1,7 +1,7 @@
 // platform.h: the only way from the game to the operating system. Two backends implement it
 // (sdl/ for the game, headless/ for tests and tools) and are chosen at link time; what differs
-// between Linux and Windows sits in posix/ and windows/, chosen by the build. Paths are UTF-8
-// strings with '/' between folders on every system.
+// between Linux, Windows and the browser sits in posix/, windows/ and web/, chosen by the build.
+// Paths are UTF-8 strings with '/' between folders on every system.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,13 @@ void SleepMs(int32_t ms);
 // session ends). The backend calls it on the main thread, inside Yield, then ends the process
 // with status 0.
 void OnSessionEnd(void (*save)());
+
+// Gives the frame loop to the host when the program may not wait between frames (a page must
+// return to the browser after each): the host then calls tick again and again, each call about
+// the milliseconds after the previous one that it returned, and this returns true at once. tick
+// sets frameRan when the call ran a frame. False where the program runs and paces its own loop
+// (the desktop, the headless backend).
+bool HandFrameLoopToHost(int32_t (*tick)(bool& frameRan));
 
 // Ends the process at once with the given exit status. Never returns.
 [[noreturn]] void EndProcess(int status);

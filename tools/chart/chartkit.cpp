@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/app.h"
 #include "platform/platform.h"
 #include "play/judge.h"
 
@@ -127,9 +128,8 @@ std::vector<std::string> Check(const chart::ChartData& c, int bpm, const chart::
   // that pattern at the play start: the press sees the tick count of the previous frame.
   for (int phase = 0; phase < 3 && out.size() < 200; ++phase) {
     std::vector<double> frameMs{0};
-    static const int kPattern[3] = {16, 17, 17};
     while (frameMs.back() < endMs + 1000)
-      frameMs.push_back(frameMs.back() + kPattern[(phase + frameMs.size()) % 3]);
+      frameMs.push_back(frameMs.back() + app::kFrameBudgets[(phase + frameMs.size()) % 3]);
     std::map<int32_t, long> lastFrame;
     for (const auto& e : c.events) {
       if (!IsNote(e.Kind)) continue;

@@ -196,15 +196,8 @@ int Session::Frames() {
     sounds_.clear();
     bool leftByInput = false;
     // One frame of the game's loop; the loop's own trap reports what nothing else catches.
-    app::Trap("Main", [&] {
-      app::YieldToSystem();
-      flow::CountFrame();
-      app::FrameStartTime = platform::Clock();
-      input::KeyMain();
-      leftByInput = flow::SceneState != flow::Play;
-      flow::CountMain();
-      render::DrawMain();
-    });
+    app::Trap("Main",
+              [&] { app::StepFrame([&] { leftByInput = flow::SceneState != flow::Play; }); });
     if (playMode)
       PrintPlayLine(frame);
     else

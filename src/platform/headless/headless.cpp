@@ -62,6 +62,9 @@ void SleepMs(int32_t ms) {
 
 void OnSessionEnd(void (*save)()) { S().sessionEndSave = save; }
 
+// Tests and tools step the frames themselves.
+bool HandFrameLoopToHost(int32_t (*)(bool&)) { return false; }
+
 void EndProcess(int status) { throw headless::ProcessEnded{status}; }
 
 bool AcquireInstanceLock(const std::string&) { return !S().instanceLockTaken; }

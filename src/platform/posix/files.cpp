@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/common/saved.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -73,6 +74,7 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)
   if (ok && Faults().failRename) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) platform_saved::Notify();
   return ok;
 }
 
@@ -81,7 +83,9 @@ bool AppendFile(const std::string& path, const std::string& text) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  return (::close(fd) == 0) && ok;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) platform_saved::Notify();
+  return ok;
 }
 
 }  // namespace platform

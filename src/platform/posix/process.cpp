@@ -1,5 +1,5 @@
-// process.cpp: program folder, single-instance lock, date/time texts and line ends on POSIX
-// systems, the same for both backends.
+// process.cpp: program folder, single-instance lock and data folder on POSIX systems, the same
+// for both backends.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/platform.h"
 
@@ -35,17 +34,6 @@ bool LockFileIn(const std::string& dir) {
     return false;
   }
   return true;
-}
-
-void DateTimeTexts(std::string& date, std::string& time) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char d[32], t[32];
-  std::strftime(d, sizeof d, "%Y-%m-%d", &local);
-  std::strftime(t, sizeof t, "%H:%M:%S", &local);
-  date = d;
-  time = t;
 }
 
 std::string UserDataDirFrom(const std::string& primary, const std::string& home) {
@@ -75,11 +63,5 @@ bool PrepareDataDir(const std::string& dir) {
   ::close(fd);
   return true;
 }
-
-std::vector<std::string> ToolArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-const char* TextLineEnd() { return "\n"; }
 
 }  // namespace platform

@@ -51,6 +51,9 @@ void OsWindowCreated(SDL_Window*) {}
 
 namespace platform {
 
+// The frame loop runs and waits on its own.
+bool HandFrameLoopToHost(int32_t (*)(bool&)) { return false; }
+
 void OnSessionEnd(void (*)()) {}
 
 void MessageBox(const std::string& title, const std::string& text) {

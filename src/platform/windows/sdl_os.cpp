@@ -105,6 +105,9 @@ void OsWindowCreated(SDL_Window* window) {
 
 namespace platform {
 
+// The frame loop runs and waits on its own.
+bool HandFrameLoopToHost(int32_t (*)(bool&)) { return false; }
+
 void OnSessionEnd(void (*save)()) { gSessionEndSave = save; }
 
 void MessageBox(const std::string& title, const std::string& text) {

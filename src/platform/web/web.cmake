@@ -1,0 +1,58 @@
+# web.cmake: the browser build's own targets, included by the top-level CMakeLists.txt under
+# emscripten. Everything lands in the build folder, which is the page a static server serves:
+#   index.html, page.js         the page (our own, not emscripten's shell)
+#   kestrovan.js, kestrovan.wasm the game
+#   kestrovan.data(.js)         the content package (image/ and sound/ of KEST_CONTENT_DIR,
+#                               read-only at /kestrovan) and its loader
+#   kestrovan-replay.js/.wasm   the replay tool for node, reading the host's files
+
+if(NOT KEST_CONTENT_DIR)
+  message(FATAL_ERROR "The browser build packages the content of a Linux build: set KEST_CONTENT_DIR")
+endif()
+
+set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
+
+# The page's files, copied whenever they change.
+foreach(file index.html page.js)
+  configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()
+
+# The content package: made by emscripten's packager from the Linux build's files, so the page
+# loads the same bytes the desktop game reads.
+find_program(KEST_EMCC emcc REQUIRED)
+get_filename_component(KEST_EMCC_REAL ${KEST_EMCC} REALPATH)
+get_filename_component(KEST_EMSCRIPTEN_ROOT ${KEST_EMCC_REAL} DIRECTORY)
+find_file(KEST_FILE_PACKAGER file_packager.py
+          HINTS ${EMSCRIPTEN_ROOT_PATH}/tools ${KEST_EMSCRIPTEN_ROOT}/tools /usr/share/emscripten/tools
+          REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_program(KEST_PYTHON NAMES python3 HINTS /usr/bin REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+file(GLOB_RECURSE KEST_WEB_CONTENT CONFIGURE_DEPENDS ${KEST_CONTENT_DIR}/image/* ${KEST_CONTENT_DIR}/sound/*)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/kestrovan.data ${CMAKE_BINARY_DIR}/kestrovan.data.js
+  COMMAND ${KEST_PYTHON} ${KEST_FILE_PACKAGER} kestrovan.data
+          --preload ${KEST_CONTENT_DIR}/image@/kestrovan/image
+                    ${KEST_CONTENT_DIR}/sound@/kestrovan/sound
+          --js-output=kestrovan.data.js
+  DEPENDS ${KEST_WEB_CONTENT} ${KEST_CONTENT_DIR}/content.stamp
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Packaging the pictures and sounds for the page")
+add_custom_target(web_package ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.data)
+
+# The game: its main returns after the start-up, and the page drives the frames from then on.
+target_link_options(kestrovan PRIVATE
+  -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden']"
+  # SDL2's Web Audio output resumes the browser's audio on the first key press or click. The
+  # names begin with '$', which the build tools would take for their own variables: read from
+  # a file.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
+  -sMINIFY_HTML=0)
+add_dependencies(kestrovan web_package)
+
+# The replay tool under node, beside the page: the same options and trace as the Linux tool,
+# reading charts, scripts and content from the host's files.
+set_target_properties(kestrovan-replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# One file: this emscripten loads a separate .wasm under node through fetch(), which node
+# refuses for a file path; embedded, the module needs no loading at all.
+target_link_options(kestrovan-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+                    -sSINGLE_FILE=1)

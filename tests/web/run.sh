@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# run.sh: the browser build's tests, after scripts/build-web.sh:
+#   1. the node replay tool against the Linux one, byte for byte (traces.sh)
+#   2. the page end to end in headless Chromium (e2e.test.mjs, node's own test runner), with
+#      puppeteer-core installed from the lock file (npm ci; it never downloads a browser)
+#   run.sh [WEB_BUILD] [LINUX_RELEASE_BUILD]   (default build/web and build/release)
+set -uo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO="$(cd "$HERE/../.." && pwd)"
+WEB="$(cd "${1:-$REPO/build/web}" && pwd)"
+LINUX="$(cd "${2:-$REPO/build/release}" && pwd)"
+FAILED=0
+
+echo "web: traces of the node replay tool against the Linux one"
+bash "$HERE/traces.sh" "$LINUX/tools/replay/kestrovan-replay" "$WEB/kestrovan-replay.js" || FAILED=1
+
+# Installed again only when the lock file changed since the last install.
+if ! cmp -s "$HERE/package-lock.json" "$HERE/node_modules/.package-lock.json.installed" 2>/dev/null; then
+  echo "web: npm ci (puppeteer-core, no browser download)"
+  (cd "$HERE" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "FAIL: npm ci in $HERE" >&2; exit 1; }
+  cp "$HERE/package-lock.json" "$HERE/node_modules/.package-lock.json.installed"
+fi
+
+echo "web: the page in headless Chromium"
+KEST_WEB_DIR="$WEB" KEST_REPLAY="$LINUX/tools/replay/kestrovan-replay" \
+  KEST_CONTENT_DIR="$LINUX" PUPPETEER_SKIP_DOWNLOAD=1 \
+  node --test --test-concurrency=1 --test-reporter=spec "$HERE/e2e.test.mjs" || FAILED=1
+
+[ "$FAILED" = 0 ] && echo "web: all tests passed"
+exit "$FAILED"
