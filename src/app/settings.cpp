@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 // chart_file.cpp: the chart in memory and the reader and writer of the binary chart file.
 #include <cstring>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // flow.cpp: CountMain and the five transition routines, which act at counters 21 and 40.
 #include "flow/flow.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "input/input.h"
 #include "play/play.h"

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"

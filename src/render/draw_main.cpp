@@ -1,5 +1,5 @@
 // draw_main.cpp: DrawMain, which repaints the whole frame for the current scene and presents it.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "render/render.h"

@@ -2,7 +2,7 @@
 // the judgement, the counters, the score and the gauge.
 #include <string>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "play/play.h"

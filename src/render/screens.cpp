@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "platform/headless/headless.h"
