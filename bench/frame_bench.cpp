@@ -23,7 +23,7 @@ void PrepareChart() {
   headless::Reset();
   headless::S().yieldStepMs = 0;
   app::AppDir = std::string(KEST_BUILD_DIR) + "/";
-  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + 6, app::KeyConfig);
+  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + app::kBindingSlots, app::KeyConfig);
   render::CreateBackBuffer();
   render::LoadSheets(app::AppDir);
   chart::FillSongList();

@@ -159,7 +159,7 @@ void ResetAllState() {
   LastExit = ExitRecord{};
   SettingsLoaded = false;
   ScoreFileUsable = true;
-  for (int i = 0; i < 6; ++i) KeyConfig[i] = 0;
+  for (int32_t& binding : KeyConfig) binding = 0;
   for (auto& r : ScoreTable) r = ScoreRecord{};
   flow::ResetState();
   chart::ResetState();

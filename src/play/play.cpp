@@ -116,15 +116,15 @@ bool LaneControlDown(int control) {
   const int32_t lY = input::JoyState.lY;
   switch (control) {
     case 0: {
-      bool key = KeyDown(cfg[0]), button = ButtonDown(cfg[4]);
+      bool key = KeyDown(cfg[app::kBindLane1Key]), button = ButtonDown(cfg[app::kBindLane1Button]);
       return key || button;
     }
     case 1: {
-      bool key = KeyDown(cfg[1]), button = ButtonDown(cfg[5]);
+      bool key = KeyDown(cfg[app::kBindLane2Key]), button = ButtonDown(cfg[app::kBindLane2Button]);
       return key || button;
     }
-    case 2: return KeyDown(cfg[2]) || lY > 0;
-    default: return KeyDown(cfg[3]) || lY < 0;
+    case 2: return KeyDown(cfg[app::kBindLane3DownKey]) || lY > 0;
+    default: return KeyDown(cfg[app::kBindLane3UpKey]) || lY < 0;
   }
 }
 
@@ -251,11 +251,11 @@ void HiScoreCheck() {
     const app::ScoreRecord before = r;
 
     // The lamp only ever rises.
-    if (r.ClearLamp == 0) r.ClearLamp = 1;
-    if (Gauge >= 80.0 && r.ClearLamp <= 1) r.ClearLamp = 2;
+    if (r.ClearLamp == app::kLampNone) r.ClearLamp = app::kLampPlayed;
+    if (Gauge >= 80.0 && r.ClearLamp <= app::kLampPlayed) r.ClearLamp = app::kLampCleared;
     const int32_t misses = app::Add32(PoorCount, BadCount);
-    if (misses == 0 && r.ClearLamp <= 2) r.ClearLamp = 3;
-    if (app::Add32(misses, GoodCount) == 0) r.ClearLamp = 4;
+    if (misses == 0 && r.ClearLamp <= app::kLampCleared) r.ClearLamp = app::kLampNoMiss;
+    if (app::Add32(misses, GoodCount) == 0) r.ClearLamp = app::kLampAllGreat;
 
     if (static_cast<double>(r.BestScore) < Score) {
       r.BestScore = app::ToInt32(Score);

@@ -23,12 +23,13 @@ struct StripLayout {
 constexpr StripLayout kSelectStrip{47, 56, 69};
 constexpr StripLayout kViewerStrip{34, 43, 56};
 
-// One star for a clear (lamp 2), a second for no BAD and no POOR (3), a third for all GREAT (4).
+// One star for a clear, a second for no BAD and no POOR, a third for all GREAT.
 struct ClearStar {
   int16_t lamp;
   int32_t dx;
 };
-constexpr ClearStar kClearStars[] = {{2, 48}, {3, 60}, {4, 72}};
+constexpr ClearStar kClearStars[] = {
+    {app::kLampCleared, 48}, {app::kLampNoMiss, 60}, {app::kLampAllGreat, 72}};
 
 bool AltShown() { return input::AltSelected != 0; }
 
@@ -44,8 +45,8 @@ const app::ScoreRecord& RecordOf(int64_t chartId) {
   return app::ScoreTable[app::CheckIndex(chartId, 0, app::kScoreRecords - 1)];
 }
 
-// Picture index of a catalogue row: the song's pictures sit in chart-id pairs.
-int32_t PictureOf(const chart::SongInfo& row) { return row.ChartId / 2; }
+// Picture index of a catalogue row: the row its normal chart's id names.
+int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.ChartId); }
 
 // Moves ScrollPos one eighth of the way to ScrollTarget; worked in double, kept in single
 // precision, so it comes to rest a hair short of the target once the steps underflow.
@@ -101,12 +102,12 @@ void DrawBanner(int32_t p, int32_t e, int32_t y) {
 
 // The banner strip: every row's banner where ScrollPos puts it, with its clear stars.
 void DrawBannerStrip(const StripLayout& layout) {
-  int32_t alt = AltShown() ? 1 : 0;
+  bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
     int32_t e = app::ToInt32(120.0 * i + 20.0 - static_cast<double>(ScrollPos));
     DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
-    int16_t lamp = RecordOf(2 * static_cast<int64_t>(i) + alt).ClearLamp;
+    int16_t lamp = RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
     for (const ClearStar& star : kClearStars) {
       if (lamp >= star.lamp) DrawString("*", app::ToInt16(int64_t{e} + star.dx), layout.starY);
     }
@@ -183,7 +184,7 @@ void DrawHiScore() {
     const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
     DrawString(title1, LineX(title1), 70);
     DrawString(title2, LineX(title2), 80);
-    const app::ScoreRecord& best = RecordOf(2 * int64_t{input::MenuCursor} + (alt ? 1 : 0));
+    const app::ScoreRecord& best = RecordOf(chart::ChartIdOf(input::MenuCursor, alt));
     DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
     DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
     DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);

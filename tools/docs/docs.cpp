@@ -245,8 +245,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < rows; ++p)
       list.push_back(Compose(s, [p, rows] {
         for (int i = 0; i < rows; ++i)
-          app::ScoreTable[2 * i].ClearLamp = static_cast<int16_t>(i % 5);
-        if (p % 3 == 0) app::ScoreTable[2 * p].BestScore = 91234 + p;
+          app::ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
+        if (p % 3 == 0) app::ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
         ListState(flow::Select, p, false, 120.0f * p, 120 * p);
       }));
     Save(out + "/screen-select.png", Grid(list, 7, 2));
@@ -256,16 +256,18 @@ int main(int argc, char** argv) {
     for (int p = 0; p < rows; ++p)
       if (songs[static_cast<size_t>(p)].HasAlt)
         alt.push_back(Compose(s, [p, rows] {
-          for (int i = 0; i < rows; ++i) app::ScoreTable[2 * i + 1].ClearLamp = 4;
-          app::ScoreTable[2 * p + 1].BestScore = 54321;
+          for (int i = 0; i < rows; ++i)
+            app::ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
+          app::ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
           ListState(flow::Select, p, true, 120.0f * p, 120 * p);
         }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[8].ClearLamp = 3;
+      app::ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
       ListState(flow::Select, 4, false, 480 - 47, 480);
     }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[14] = {98765, 402, 17, 2, 0, {}, {}, 3};
+      app::ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
+                                                     0,     {},  {}, app::kLampNoMiss};
       ListState(flow::HiScore, 7, false, 840, 840);
     }));
     Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));
