@@ -15,6 +15,9 @@
 
 namespace {
 
+// A note of one of the three lanes (not a background sound, tempo change or stop).
+bool IsLane(int32_t kind) { return kind >= chart::kLane1 && kind <= chart::kLane3; }
+
 constexpr int16_t kHardestChart = 25;  // the most notes of all charts
 
 // Loads the chart and the sheets the way the game does before play.
@@ -35,7 +38,7 @@ void PrepareChart() {
 int32_t DensestTick() {
   std::vector<int32_t> ticks;
   for (const chart::ChartEvent& e : chart::ChartEvents)
-    if (e.Kind >= 11 && e.Kind <= 13) ticks.push_back(e.Tick);
+    if (IsLane(e.Kind)) ticks.push_back(e.Tick);
   size_t best = 0, bestCount = 0;
   for (size_t i = 0, j = 0; i < ticks.size(); ++i) {
     while (j < ticks.size() && ticks[j] < ticks[i] + 280) ++j;
@@ -67,7 +70,7 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
   auto firstBar = play::FirstBar;
   int notesOnScreen = 0;
   for (const chart::ChartEvent& e : chart::ChartEvents)
-    if (e.Kind >= 11 && e.Kind <= 13 && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
+    if (IsLane(e.Kind) && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
   bool strike = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -92,7 +95,7 @@ void BM_KeyJudgeAtLastNote(benchmark::State& state) {
   PrepareChart();
   size_t last = 0;
   for (size_t i = 0; i < chart::ChartEvents.size(); ++i)
-    if (chart::ChartEvents[i].Kind >= 11 && chart::ChartEvents[i].Kind <= 13) last = i;
+    if (IsLane(chart::ChartEvents[i].Kind)) last = i;
   chart::ChartEvent note = chart::ChartEvents[last];
   play::CurrentTick = note.Tick;
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/store.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "play/play.h"
@@ -21,6 +22,7 @@ void LoadRealSheets() {
 // A dense chart: a note every 3 ticks cycling through the three lanes, with a background
 // event between notes, so about 100 notes stand between the judgement line and the top.
 void LayOutBusyPlay() {
+  constexpr int32_t kMeasureTicks = 4 * chart::kTicksPerBeat;
   chart::ChartEvents.clear();
   for (int32_t tick = 0; tick < 6000; tick += 3) {
     int32_t lane = chart::kLane1 + (tick / 3) % 3;
@@ -33,10 +35,10 @@ void LayOutBusyPlay() {
     ++play::ScanStart;
   chart::LastMeasure = 40;
   for (int b = 0; b <= chart::LastMeasure; ++b) {
-    int32_t barTick = 192 * b;
-    chart::BarLines[b] = {0, barTick, 0, 139 - (barTick - play::CurrentTick) / 2, 1};
+    int32_t barTick = kMeasureTicks * b;
+    chart::BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::CurrentTick), 1};
   }
-  play::FirstBar = static_cast<int16_t>((play::CurrentTick / 192));
+  play::FirstBar = static_cast<int16_t>((play::CurrentTick / kMeasureTicks));
   for (auto& held : play::LaneKeyHeld) held = -1;
   play::GreatCount = 1234;
   play::GoodCount = 56;

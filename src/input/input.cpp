@@ -10,6 +10,7 @@
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "render/layout.h"
 
 namespace input {
 
@@ -42,13 +43,13 @@ constexpr ZoomStep kZoomSteps[5] = {
     {360, 480, " (x3.0)"}, {480, 640, " (x4.0)"},
 };
 
-// Title items 0..2 and the y of the cursor bar on each.
+// Title items 0..2; the cursor bar stands on the item's screen row.
 constexpr int32_t kTitleLastItem = 2;
-constexpr int32_t kTitleItemY[3] = {121, 134, 147};
 constexpr int32_t kTitleExitItem = 2;
+using render::screen::kTitleItemY;
 
 // Pixels the banner strip scrolls per catalogue row.
-constexpr int32_t kRowScroll = 120;
+using render::screen::kRowScroll;
 
 // Frames between two moves of a held direction: a move happens once more than this many frames
 // passed since the last one.

@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "render/layout.h"
+
 namespace render {
-
-constexpr int kScreenWidth = 120;
-constexpr int kScreenHeight = 160;
-
-// Rectangle: left, top, right, bottom; right and bottom exclusive.
-struct Rect {
-  int32_t left, top, right, bottom;
-};
 
 // Our own 32-bit pixel surface (0xAARRGGBB).
 struct Surface {

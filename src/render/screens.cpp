@@ -8,28 +8,21 @@
 #include "flow/flow.h"
 #include "input/input.h"
 #include "render/render.h"
-#include "render/sheet_map.h"
 
 namespace render {
 
 namespace {
 
-// Where the song-list screens put their banner strip, arrows and clear stars.
-struct StripLayout {
-  int32_t bannerY;
-  int32_t arrowY;
-  int16_t starY;
-};
-constexpr StripLayout kSelectStrip{47, 56, 69};
-constexpr StripLayout kViewerStrip{34, 43, 56};
+using namespace screen;
 
 // One star for a clear, a second for no BAD and no POOR, a third for all GREAT.
 struct ClearStar {
   int16_t lamp;
   int32_t dx;
 };
-constexpr ClearStar kClearStars[] = {
-    {app::kLampCleared, 48}, {app::kLampNoMiss, 60}, {app::kLampAllGreat, 72}};
+constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
+                                     {app::kLampNoMiss, kStarDx[1]},
+                                     {app::kLampAllGreat, kStarDx[2]}};
 
 bool AltShown() { return input::AltSelected != 0; }
 
@@ -81,14 +74,15 @@ void DrawSongPicture(const chart::SongInfo& row) {
 }
 
 void DrawArrows(int32_t y) {
-  if (input::MenuCursor != 0) BltFast(3, y, SelectSurface, sheet::LeftArrow(), true);
-  if (input::MenuCursor != LastRow()) BltFast(105, y, SelectSurface, sheet::RightArrow(), true);
+  if (input::MenuCursor != 0) BltFast(kLeftArrowX, y, SelectSurface, sheet::LeftArrow(), true);
+  if (input::MenuCursor != LastRow())
+    BltFast(kRightArrowX, y, SelectSurface, sheet::RightArrow(), true);
 }
 
 // Draws banner p with its left edge at x = e, cut by hand to the screen: the sprite copy
 // drops anything that crosses the edge, and the strip must slide in and out smoothly.
 void DrawBanner(int32_t p, int32_t e, int32_t y) {
-  constexpr int32_t kWidth = 80;
+  constexpr int32_t kWidth = kBannerWidth;
   if (e < -kWidth || e > kScreenWidth) return;
   bool alt = AltShown();
   if (e < 0) {
@@ -104,7 +98,8 @@ void DrawBanner(int32_t p, int32_t e, int32_t y) {
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
-    int32_t e = app::ToInt32(120.0 * i + 20.0 - static_cast<double>(ScrollPos));
+    int32_t e = app::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
+                             static_cast<double>(ScrollPos));
     DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
     int16_t lamp = RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
@@ -132,11 +127,11 @@ void DrawTitle() {
   app::Trap("DrawTitle", [] {
     BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
     input::GlideTitleCursor();
-    BltFast(20, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
+    BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
             sheet::MenuCursorBar(), false);
-    DrawString("START", 40, 121);
-    DrawString("HISCORE", 32, 134);
-    DrawString("QUIT", 44, 147);
+    DrawString("START", 40, kTitleItemY[0]);
+    DrawString("HISCORE", 32, kTitleItemY[1]);
+    DrawString("QUIT", 44, kTitleItemY[2]);
   });
 }
 

@@ -94,15 +94,11 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
 }
 
 void DrawString(const std::string& text, int16_t x, int16_t y) {
-  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
-    return MakeRect(9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r);
-  });
+  DrawGlyphs(text, x, y, sheet::BigGlyph);
 }
 
 void DrawSmallString(const std::string& text, int16_t x, int16_t y) {
-  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
-    return MakeRect(6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30);
-  });
+  DrawGlyphs(text, x, y, sheet::SmallGlyph);
 }
 
 }  // namespace render

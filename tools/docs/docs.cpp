@@ -144,7 +144,7 @@ void PlayState(const PlayShot& shot) {
   const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
                               {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
   for (const auto& n : notes) {
-    int32_t tick = kNow + 2 * (139 - n[1]);
+    int32_t tick = kNow + 2 * (render::screen::kJudgementRow - n[1]);
     chart::ChartEvents.push_back({n[0], tick, 1, tick, 1});
   }
   // Bar lines from the bottom up; the last one is above the screen and ends the walk.
