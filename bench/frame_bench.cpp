@@ -59,15 +59,13 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
     render::ComposeFrame();
     headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
   };
-  while (play::CurrentTick < target && flow::SceneState == flow::Play) frame(false);
+  while (play::state.CurrentTick < target && flow::SceneState == flow::Play) frame(false);
   // Snapshot, so every measured frame sees the same moment of the chart.
   auto events = chart::ChartEvents;
   auto bars = std::vector<chart::BarLine>(chart::BarLines, chart::BarLines + chart::kMaxMeasures);
   auto clock = headless::S().clock;
-  auto tick = play::CurrentTick;
-  auto next = play::NextTickTime;
-  auto scan = play::ScanStart;
-  auto firstBar = play::FirstBar;
+  const play::State played = play::state;
+  const int32_t tick = played.CurrentTick;
   int notesOnScreen = 0;
   for (const chart::ChartEvent& e : chart::ChartEvents)
     if (IsLane(e.Kind) && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
@@ -77,10 +75,7 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
     chart::ChartEvents = events;
     std::copy(bars.begin(), bars.end(), chart::BarLines);
     headless::S().clock = clock;
-    play::CurrentTick = tick;
-    play::NextTickTime = next;
-    play::ScanStart = scan;
-    play::FirstBar = firstBar;
+    play::state = played;
     flow::SceneState = flow::Play;
     strike = !strike;
     state.ResumeTiming();
@@ -97,7 +92,7 @@ void BM_KeyJudgeAtLastNote(benchmark::State& state) {
   for (size_t i = 0; i < chart::ChartEvents.size(); ++i)
     if (IsLane(chart::ChartEvents[i].Kind)) last = i;
   chart::ChartEvent note = chart::ChartEvents[last];
-  play::CurrentTick = note.Tick;
+  play::state.CurrentTick = note.Tick;
   for (auto _ : state) {
     chart::ChartEvents[last].Pending = 1;
     play::KeyJudge(note.Kind);

@@ -29,24 +29,25 @@ void LayOutBusyPlay() {
     chart::ChartEvents.push_back({lane, tick, 1, tick, 1});
     chart::ChartEvents.push_back({chart::kBackground, tick + 1, 2, tick + 1, 0});
   }
-  play::CurrentTick = 3000;
-  play::ScanStart = 0;
-  while (chart::ChartEvents[static_cast<size_t>(play::ScanStart)].Tick < play::CurrentTick - 2)
-    ++play::ScanStart;
+  play::state.CurrentTick = 3000;
+  play::state.ScanStart = 0;
+  while (chart::ChartEvents[static_cast<size_t>(play::state.ScanStart)].Tick <
+         play::state.CurrentTick - 2)
+    ++play::state.ScanStart;
   chart::LastMeasure = 40;
   for (int b = 0; b <= chart::LastMeasure; ++b) {
     int32_t barTick = kMeasureTicks * b;
-    chart::BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::CurrentTick), 1};
+    chart::BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::state.CurrentTick), 1};
   }
-  play::FirstBar = static_cast<int16_t>((play::CurrentTick / kMeasureTicks));
-  for (auto& held : play::LaneKeyHeld) held = -1;
-  play::GreatCount = 1234;
-  play::GoodCount = 56;
-  play::BadCount = 7;
-  play::PoorCount = 8;
-  play::Score = 87654.5;
-  play::Gauge = 92;
-  play::LastJudge = play::kJudgeTightGreat;
+  play::state.FirstBar = static_cast<int16_t>((play::state.CurrentTick / kMeasureTicks));
+  for (auto& held : play::state.LaneKeyHeld) held = -1;
+  play::state.GreatCount = 1234;
+  play::state.GoodCount = 56;
+  play::state.BadCount = 7;
+  play::state.PoorCount = 8;
+  play::state.Score = 87654.5;
+  play::state.Gauge = 92;
+  play::state.LastJudge = play::kJudgeTightGreat;
   flow::SceneState = flow::Play;
   flow::FrameCounter = 1000;
 }
@@ -56,12 +57,12 @@ void BM_ComposeBusyPlayFrame(benchmark::State& state) {
   LayOutBusyPlay();
   int notes = 0;
   for (const auto& ev : chart::ChartEvents) {
-    int32_t d = (ev.Tick - play::CurrentTick) / 2;
+    int32_t d = (ev.Tick - play::state.CurrentTick) / 2;
     notes += ev.Kind != chart::kBackground && d > -2 && d < 140;
   }
   for (auto _ : state) {
     // Three flashes midway through their run, so none of them ends during the benchmark.
-    for (int j = 1; j <= 3; ++j) play::LaneFlash[j] = {flow::FrameCounter - 3, 1};
+    for (int j = 1; j <= 3; ++j) play::state.LaneFlash[j] = {flow::FrameCounter - 3, 1};
     render::ComposeFrame();
     benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
   }

@@ -95,33 +95,36 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
 }
 
 TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
-  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = play::Combo = 7;
-  play::Score = 5.0;
-  play::Gauge = 90.0;
-  play::LastJudge = play::kJudgeGood;
+  play::state.GreatCount = play::state.GoodCount = play::state.BadCount = play::state.PoorCount =
+      play::state.Combo = 7;
+  play::state.Score = 5.0;
+  play::state.Gauge = 90.0;
+  play::state.LastJudge = play::kJudgeGood;
   chart::SelectedChart = 27;
   flow::SceneState = flow::SelectToPlay;
   flow::FrameCounter = 21;
   flow::CountMain();
   EXPECT_EQ(flow::SceneState, flow::SelectToPlayOpening);
-  EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount + play::Combo, 0);
-  EXPECT_EQ(play::Score, 0.0);
-  EXPECT_EQ(play::Gauge, 22.0);
-  EXPECT_EQ(play::LastJudge, play::kJudgeNone);
-  play::CurrentTick = 9;
-  play::NextTickTime = 3.0;
-  play::ScanStart = 4;
-  play::FirstBar = 2;
+  EXPECT_EQ(play::state.GreatCount + play::state.GoodCount + play::state.BadCount +
+                play::state.PoorCount + play::state.Combo,
+            0);
+  EXPECT_EQ(play::state.Score, 0.0);
+  EXPECT_EQ(play::state.Gauge, 22.0);
+  EXPECT_EQ(play::state.LastJudge, play::kJudgeNone);
+  play::state.CurrentTick = 9;
+  play::state.NextTickTime = 3.0;
+  play::state.ScanStart = 4;
+  play::state.FirstBar = 2;
   headless::S().clock = 0xFFFFFFF0u;
   flow::FrameCounter = 40;
   flow::CountMain();
   EXPECT_EQ(flow::SceneState, flow::Play);
   EXPECT_EQ(flow::FrameCounter, 0);
-  EXPECT_EQ(play::CurrentTick, 0);
-  EXPECT_EQ(play::NextTickTime, 0.0);
-  EXPECT_EQ(play::ScanStart, 0);
-  EXPECT_EQ(play::FirstBar, 0);
-  EXPECT_EQ(play::PlayStartTime, 0xFFFFFFF0u);
+  EXPECT_EQ(play::state.CurrentTick, 0);
+  EXPECT_EQ(play::state.NextTickTime, 0.0);
+  EXPECT_EQ(play::state.ScanStart, 0);
+  EXPECT_EQ(play::state.FirstBar, 0);
+  EXPECT_EQ(play::state.PlayStartTime, 0xFFFFFFF0u);
 }
 
 TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {

@@ -142,7 +142,7 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     Restart();
     EnterSelect();
     input::MenuCursor = c.row;
-    play::CurrentTick = 99;
+    play::state.CurrentTick = 99;
     if (c.shift == kHeldBefore) Press(input::kKeyRightShift);
     Frame();
     if (c.shift == kPressedWithConfirm) Press(input::kKeyRightShift);
@@ -150,7 +150,7 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     Frame();
     EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
     EXPECT_EQ(flow::FrameCounter, 1);
-    EXPECT_EQ(play::CurrentTick, 0);
+    EXPECT_EQ(play::state.CurrentTick, 0);
     EXPECT_EQ(chart::SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
   }

@@ -20,7 +20,7 @@ constexpr int32_t kRowsAbove = 141;
 constexpr int32_t kLateTicks = 2;
 
 void DrawKeyBeams() {
-  const int16_t* held = play::LaneKeyHeld;
+  const int16_t* held = play::state.LaneKeyHeld;
   if (held[0] != 0) BltFast(kLane1X, 0, SkinSurface, sheet::NarrowBeam(), true);
   if (held[1] != 0) BltFast(kLane2X, 0, SkinSurface, sheet::NarrowBeam(), true);
   // The wide lane has two keys; either one lights its beam.
@@ -29,7 +29,7 @@ void DrawKeyBeams() {
 
 // Bar lines from FirstBar up to the first one above the screen.
 void DrawBarLines() {
-  for (int32_t b = play::FirstBar; b <= chart::LastMeasure; ++b) {
+  for (int32_t b = play::state.FirstBar; b <= chart::LastMeasure; ++b) {
     const chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
     if (bar.ScreenY < 0) break;  // every later bar line lies higher still
     if (bar.Visible != 0) {
@@ -42,8 +42,8 @@ void DrawBarLines() {
 void DrawNotes() {
   const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
   const int64_t last = static_cast<int64_t>(events.size()) - 1;
-  const int32_t now = play::CurrentTick;
-  for (int64_t i = play::ScanStart; i <= last; ++i) {
+  const int32_t now = play::state.CurrentTick;
+  for (int64_t i = play::state.ScanStart; i <= last; ++i) {
     const chart::ChartEvent& ev = events[app::CheckIndex(i, 0, last)];
     int32_t d = app::Sub32(ev.Tick, now) / 2;  // truncated toward zero
     if (d >= kRowsAbove) break;
@@ -69,17 +69,17 @@ void DrawCounter(int64_t value, int32_t y) {
 }
 
 void DrawCounters() {
-  DrawCounter(play::GreatCount, kCounterRows[0]);
-  DrawCounter(play::GoodCount, kCounterRows[1]);
-  DrawCounter(play::BadCount, kCounterRows[2]);
-  DrawCounter(play::PoorCount, kCounterRows[3]);
-  DrawCounter(app::ToInt32(play::Score), kCounterRows[4]);
+  DrawCounter(play::state.GreatCount, kCounterRows[0]);
+  DrawCounter(play::state.GoodCount, kCounterRows[1]);
+  DrawCounter(play::state.BadCount, kCounterRows[2]);
+  DrawCounter(play::state.PoorCount, kCounterRows[3]);
+  DrawCounter(app::ToInt32(play::state.Score), kCounterRows[4]);
 }
 
 // The judgement cell of LastJudge; the tight GREAT cycles through cells 0..3.
 void DrawJudgement() {
   int32_t cell;
-  switch (play::LastJudge) {
+  switch (play::state.LastJudge) {
     case play::kJudgeTightGreat: cell = flow::FrameCounter % 4; break;
     case play::kJudgeGreat: cell = 3; break;
     case play::kJudgeGood: cell = 4; break;
@@ -94,7 +94,7 @@ void DrawJudgement() {
 // range (FrameCounter is reset by transitions) has no frame to show: it is switched off.
 void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
-    play::LaneFlashRecord& flash = play::LaneFlash[j];
+    play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
     int32_t age = app::Sub32(flow::FrameCounter, flash.FlashStart);
     if (age < 0 || age >= sheet::kFlashFrames) {
@@ -108,7 +108,7 @@ void DrawHitFlashes() {
 
 // Gauge segments, 2 pixels apart; the upper colour from gauge 80.
 void DrawGauge() {
-  int32_t n = app::ToInt32((play::Gauge + 1.66666666666666) / 3.33333333333333);
+  int32_t n = app::ToInt32((play::state.Gauge + 1.66666666666666) / 3.33333333333333);
   // Segments past the 33rd would start beyond the right edge and be dropped anyway.
   for (int32_t k = 1; k <= n && k <= 33; ++k) {
     if (k == 1) {

@@ -139,7 +139,7 @@ void PlayState(const PlayShot& shot) {
   constexpr int32_t kNow = 1000;
   flow::SceneState = flow::Play;
   flow::FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
-  play::CurrentTick = kNow;
+  play::state.CurrentTick = kNow;
   // Notes by lane kind and screen row; a note on row y lies 2 ticks per row ahead of now.
   const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
                               {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
@@ -151,16 +151,16 @@ void PlayState(const PlayShot& shot) {
   const int32_t bars[] = {104, 58, 12, -34};
   chart::LastMeasure = 3;
   for (int b = 0; b < 4; ++b) chart::BarLines[b] = {0, 0, 0, bars[b], 1};
-  for (int j = 0; j < 3; ++j) play::LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
+  for (int j = 0; j < 3; ++j) play::state.LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
   for (int j = 0; j < 3; ++j)
-    if (shot.flash[j] >= 0) play::LaneFlash[j + 1] = {flow::FrameCounter - shot.flash[j], 1};
-  play::LastJudge = shot.judge;
-  play::Gauge = shot.gauge;
-  play::GreatCount = shot.great;
-  play::GoodCount = shot.good;
-  play::BadCount = shot.bad;
-  play::PoorCount = shot.poor;
-  play::Score = shot.score;
+    if (shot.flash[j] >= 0) play::state.LaneFlash[j + 1] = {flow::FrameCounter - shot.flash[j], 1};
+  play::state.LastJudge = shot.judge;
+  play::state.Gauge = shot.gauge;
+  play::state.GreatCount = shot.great;
+  play::state.GoodCount = shot.good;
+  play::state.BadCount = shot.bad;
+  play::state.PoorCount = shot.poor;
+  play::state.Score = shot.score;
 }
 
 // Lays frames out in a grid with a gap, enlarged by k.

@@ -171,7 +171,7 @@ void Session::StartPlay() {
       });
     });
   }
-  out_ << "START t0=" << play::PlayStartTime << '\n';
+  out_ << "START t0=" << play::state.PlayStartTime << '\n';
 }
 
 void Session::ApplyScript(int32_t frame) {
@@ -254,15 +254,17 @@ void Session::PrintPlayLine(int32_t frame) {
     snd += std::to_string(slot);
   }
   std::string flash, held;
-  for (int lane = 1; lane <= 3; ++lane) flash.append(std::to_string(play::LaneFlash[lane].FlashOn));
-  for (int16_t h : play::LaneKeyHeld) held += h != 0 ? '1' : '0';
+  for (int lane = 1; lane <= 3; ++lane)
+    flash.append(std::to_string(play::state.LaneFlash[lane].FlashOn));
+  for (int16_t h : play::state.LaneKeyHeld) held += h != 0 ? '1' : '0';
   out_ << Format(
               "F=%d now=%u tick=%d next=%.17g bpm=%d mspt=%.17g scan=%d bar=%d great=%d good=%d "
               "bad=%d poor=%d combo=%d score=%.17g gauge=%.17g judge=%d jt=%u",
-              frame, headless::S().clock, play::CurrentTick, play::NextTickTime, chart::ChartBpm,
-              chart::MsPerTick, play::ScanStart, play::FirstBar, play::GreatCount, play::GoodCount,
-              play::BadCount, play::PoorCount, play::Combo, play::Score, play::Gauge,
-              play::LastJudge, play::LastJudgeTime)
+              frame, headless::S().clock, play::state.CurrentTick, play::state.NextTickTime,
+              chart::ChartBpm, chart::MsPerTick, play::state.ScanStart, play::state.FirstBar,
+              play::state.GreatCount, play::state.GoodCount, play::state.BadCount,
+              play::state.PoorCount, play::state.Combo, play::state.Score, play::state.Gauge,
+              play::state.LastJudge, play::state.LastJudgeTime)
        << " flash=" << flash << " held=" << held
        << " snd=" << (snd.empty() ? std::string("-") : snd) << '\n';
 }
