@@ -79,8 +79,8 @@ void BM_ComposeSelectFrame(benchmark::State& state) {
     app::ScoreTable[id].BestScore = 1000 * id;
   }
   flow::SceneState = flow::Select;
-  input::MenuCursor = 5;
-  input::ScrollTarget = 600;
+  input::state.MenuCursor = 5;
+  input::state.ScrollTarget = 600;
   for (auto _ : state) {
     render::ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
     render::ComposeFrame();

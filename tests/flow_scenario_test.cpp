@@ -38,7 +38,7 @@ TEST_F(FlowScenario, KeysStartTransitionsOfTwentyAndTwentyFrames) {
       SCOPED_TRACE(::testing::Message() << c.name << ", counter " << counterBefore);
       Restart();
       c.enter();
-      input::MenuCursor = c.item;
+      input::state.MenuCursor = c.item;
       flow::FrameCounter = counterBefore;
       Press(c.key);
       Frame();
@@ -94,20 +94,20 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
     ASSERT_EQ(flow::SceneState, c.scene);
     Press(input::kKeyDown);
     Frame();
-    EXPECT_EQ(input::MenuCursor, 1);
-    EXPECT_EQ(input::RepeatMark, c.counter);
+    EXPECT_EQ(input::state.MenuCursor, 1);
+    EXPECT_EQ(input::state.RepeatMark, c.counter);
   }
 }
 
 TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
   Press(input::kKeySpace);
   ASSERT_TRUE(RunUntilScene(flow::Select, 60));
-  EXPECT_EQ(input::ConfirmHeld, -1);
+  EXPECT_EQ(input::state.ConfirmHeld, -1);
   Frames(100);
   EXPECT_EQ(flow::SceneState, flow::Select);
   Release(input::kKeySpace);
   Frame();
-  EXPECT_EQ(input::ConfirmHeld, 0);
+  EXPECT_EQ(input::state.ConfirmHeld, 0);
   Press(input::kKeySpace);
   Frame();
   EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
@@ -117,8 +117,8 @@ TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
 // Back from play, nothing latches the confirm: a held one replays the row's normal chart at once,
 // even with right Shift still down, because the way back cleared the alternative.
 TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
-  input::MenuCursor = 8;
-  input::AltSelected = -1;
+  input::state.MenuCursor = 8;
+  input::state.AltSelected = -1;
   Press(input::kKeySpace);
   Press(input::kKeyRightShift);
   flow::SceneState = flow::PlayToSelect;
@@ -141,14 +141,14 @@ TEST_F(FlowScenario, EscapeHeldAcrossATransitionActsOnce) {
     Press(input::kKeyEscape);
     ASSERT_TRUE(RunUntilScene(flow::Title, 60));
     Frames(100);  // still held on the title: no jump to the exit item
-    EXPECT_EQ(input::MenuCursor, 0);
-    EXPECT_EQ(input::TitleCursorY, 121.0f);
+    EXPECT_EQ(input::state.MenuCursor, 0);
+    EXPECT_EQ(input::state.TitleCursorY, 121.0f);
     Release(input::kKeyEscape);
     Frame();
     Press(input::kKeyEscape);
     Frame();
-    EXPECT_EQ(input::MenuCursor, 2);
-    EXPECT_EQ(input::TitleCursorY, 147.0f);
+    EXPECT_EQ(input::state.MenuCursor, 2);
+    EXPECT_EQ(input::state.TitleCursorY, 147.0f);
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
   ASSERT_EQ(flow::SceneState, flow::TitleToSelectOpening);
   Press(input::kKeyW);
   Frame();
-  EXPECT_EQ(input::ZoomLevel, 2);
+  EXPECT_EQ(input::state.ZoomLevel, 2);
   EXPECT_EQ(headless::S().clientWidth, 240);
   EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL (x2.0)");
 }

@@ -37,7 +37,7 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
   for (const Case& c : cases) {
     SetUp();
     chart::SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
-    input::MenuCursor = 5;
+    input::state.MenuCursor = 5;
     flow::SceneState = c.first;
     flow::FrameCounter = 1;  // set by whoever started the transition, in frame 1
     for (int frame = 1; frame <= 40; ++frame) {
@@ -54,44 +54,44 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
 
 TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   // Into the list from the title: cursor and scroll at 0, confirm latched.
-  input::MenuCursor = 4;
-  input::ScrollTarget = 480;
+  input::state.MenuCursor = 4;
+  input::state.ScrollTarget = 480;
   render::ScrollPos = 300.0f;
   flow::SceneState = flow::TitleToSelect;
   flow::FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::MenuCursor, 0);
-  EXPECT_EQ(input::ScrollTarget, 0);
+  EXPECT_EQ(input::state.MenuCursor, 0);
+  EXPECT_EQ(input::state.ScrollTarget, 0);
   EXPECT_EQ(render::ScrollPos, 0.0f);
   flow::FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(input::ConfirmHeld, -1);
+  EXPECT_EQ(input::state.ConfirmHeld, -1);
 
   // Back to the title: the cursor stands on the first entry.
-  input::MenuCursor = 2;
-  input::TitleCursorTargetY = 147;
-  input::TitleCursorY = 140.0f;
+  input::state.MenuCursor = 2;
+  input::state.TitleCursorTargetY = 147;
+  input::state.TitleCursorY = 140.0f;
   flow::SceneState = flow::BackTitle;
   flow::FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::MenuCursor, 0);
-  EXPECT_EQ(input::TitleCursorTargetY, 121);
-  EXPECT_EQ(input::TitleCursorY, 121.0f);
+  EXPECT_EQ(input::state.MenuCursor, 0);
+  EXPECT_EQ(input::state.TitleCursorTargetY, 121);
+  EXPECT_EQ(input::state.TitleCursorY, 121.0f);
 
   // From play: the list comes back on the row played, the alternative deselected.
-  input::MenuCursor = 9;
-  input::ScrollTarget = 1080;
-  input::AltSelected = -1;
-  input::ConfirmHeld = 0;
+  input::state.MenuCursor = 9;
+  input::state.ScrollTarget = 1080;
+  input::state.AltSelected = -1;
+  input::state.ConfirmHeld = 0;
   flow::SceneState = flow::PlayToSelect;
   flow::FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::AltSelected, 0);
-  EXPECT_EQ(input::MenuCursor, 9);
-  EXPECT_EQ(input::ScrollTarget, 1080);
+  EXPECT_EQ(input::state.AltSelected, 0);
+  EXPECT_EQ(input::state.MenuCursor, 9);
+  EXPECT_EQ(input::state.ScrollTarget, 1080);
   flow::FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(input::ConfirmHeld, 0);
+  EXPECT_EQ(input::state.ConfirmHeld, 0);
 }
 
 TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {

@@ -153,9 +153,9 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
     Load({Bg(0, 9), Note(11, 4000, 11), Note(12, 4000, 12), Note(13, 4000, 13)});
     for (const Input& f : c.frames) {
       input::ResetState();
-      for (int k : f.keys) input::KeyState[k] = 0x80;
-      for (int b : f.buttons) input::JoyState.rgbButtons[b] = 0x80;
-      input::JoyState.lY = f.lY;
+      for (int k : f.keys) input::state.KeyState[k] = 0x80;
+      for (int b : f.buttons) input::state.JoyState.rgbButtons[b] = 0x80;
+      input::state.JoyState.lY = f.lY;
       play::KeyPlay();
     }
     EXPECT_EQ(sounds, c.judged) << c.name;
@@ -165,15 +165,15 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
 
 TEST_F(PlayJudge, HeldFlagsAreMinusOneWhileHeldAndZeroAfterRelease) {
   Load({Bg(0, 9)});
-  input::KeyState[44] = 1;
-  input::JoyState.lY = -1000;
+  input::state.KeyState[44] = 1;
+  input::state.JoyState.lY = -1000;
   play::KeyPlay();
   EXPECT_EQ(play::state.LaneKeyHeld[0], -1);
   EXPECT_EQ(play::state.LaneKeyHeld[1], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[2], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[3], -1);
-  input::KeyState[44] = 0;
-  input::JoyState.lY = 0;
+  input::state.KeyState[44] = 0;
+  input::state.JoyState.lY = 0;
   play::KeyPlay();
   for (int c = 0; c < 4; ++c) EXPECT_EQ(play::state.LaneKeyHeld[c], 0) << c;
 }
@@ -287,17 +287,17 @@ TEST_F(PlayJudge, PressesAfterALanesLastNoteJudgeNothing) {
 TEST_F(PlayJudge, EscapeAbandonsThePlayOncePerPress) {
   Load({Bg(0, 9)});
   flow::FrameCounter = 300;
-  input::KeyState[input::kKeyEscape] = 1;
+  input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
   EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
   EXPECT_EQ(flow::FrameCounter, 1);
-  EXPECT_EQ(input::EscapeHeld, -1);
+  EXPECT_EQ(input::state.EscapeHeld, -1);
   flow::SceneState = flow::Play;
   play::KeyPlay();  // still held: nothing
   EXPECT_EQ(flow::SceneState, flow::Play);
-  input::KeyState[input::kKeyEscape] = 0;
+  input::state.KeyState[input::kKeyEscape] = 0;
   play::KeyPlay();
-  EXPECT_EQ(input::EscapeHeld, 0);
+  EXPECT_EQ(input::state.EscapeHeld, 0);
 }
 
 TEST_F(PlayJudge, FaultsEndTheProgramUnderTheRightName) {
@@ -335,7 +335,7 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
     Load({Bg(0, 9)});
     app::KeyConfig[c.entry] = c.value;
     headless::S().keys[c.heldKey] = c.heldKey ? 0x80 : 0;
-    input::KeyState[c.heldKey] = headless::S().keys[c.heldKey];
+    input::state.KeyState[c.heldKey] = headless::S().keys[c.heldKey];
     // KeyPlay has no trap of its own: the error reaches its caller.
     try {
       play::KeyPlay();

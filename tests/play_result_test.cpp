@@ -186,7 +186,7 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   Load({Bg(0, 1), Note(11, 10, 2)}, 125, 1, 1);
   AtTick(10);
   play::KeyJudge(11);
-  input::KeyState[input::kKeyEscape] = 1;
+  input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
   ASSERT_EQ(flow::SceneState, flow::PlayToSelect);
   flow::CountMain();  // the scene no longer runs the play clock

@@ -90,9 +90,11 @@ void PositionBarLines() {
 }
 
 // The state of one bound key or joystick button; error 9 for a binding outside the arrays.
-bool KeyDown(int32_t binding) { return input::KeyState[app::CheckIndex(binding, 0, 255)] != 0; }
+bool KeyDown(int32_t binding) {
+  return input::state.KeyState[app::CheckIndex(binding, 0, 255)] != 0;
+}
 bool ButtonDown(int32_t binding) {
-  return input::JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
+  return input::state.JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
 }
 
 // Lane controls 0 and 1 are a key or a button of the narrow lanes; 2 and 3 strike the wide lane
@@ -100,7 +102,7 @@ bool ButtonDown(int32_t binding) {
 // Both inputs of a control are always looked up, so a bad binding fails whatever is held.
 bool LaneControlDown(int control) {
   const int32_t* cfg = app::KeyConfig;
-  const int32_t lY = input::JoyState.lY;
+  const int32_t lY = input::state.JoyState.lY;
   switch (control) {
     case 0: {
       bool key = KeyDown(cfg[app::kBindLane1Key]), button = ButtonDown(cfg[app::kBindLane1Button]);

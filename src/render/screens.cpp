@@ -24,13 +24,13 @@ constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
                                      {app::kLampNoMiss, kStarDx[1]},
                                      {app::kLampAllGreat, kStarDx[2]}};
 
-bool AltShown() { return input::AltSelected != 0; }
+bool AltShown() { return input::state.AltSelected != 0; }
 
 int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
 
 // The chosen row of the song list; a cursor outside the list is error 9.
 const chart::SongInfo& ChosenRow() {
-  return chart::SongList[app::CheckIndex(input::MenuCursor, 0, LastRow())];
+  return chart::SongList[app::CheckIndex(input::state.MenuCursor, 0, LastRow())];
 }
 
 // The record of a chart id; an id outside the table is error 9.
@@ -45,7 +45,7 @@ int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.Cha
 // precision, so it comes to rest a hair short of the target once the steps underflow.
 void EaseScrollPos() {
   double pos = ScrollPos;
-  double target = input::ScrollTarget;
+  double target = input::state.ScrollTarget;
   if (pos > target) {
     pos = pos - (pos - target) / 8.0;
   } else if (pos < target) {
@@ -62,7 +62,7 @@ std::string TwoDigits(int64_t n) {
 
 // "01/14": the chosen row and the number of rows.
 std::string ListPosition() {
-  return TwoDigits(static_cast<int64_t>(input::MenuCursor) + 1) + "/" +
+  return TwoDigits(static_cast<int64_t>(input::state.MenuCursor) + 1) + "/" +
          TwoDigits(static_cast<int64_t>(chart::SongList.size()));
 }
 
@@ -74,8 +74,9 @@ void DrawSongPicture(const chart::SongInfo& row) {
 }
 
 void DrawArrows(int32_t y) {
-  if (input::MenuCursor != 0) BltFast(kLeftArrowX, y, SelectSurface, sheet::LeftArrow(), true);
-  if (input::MenuCursor != LastRow())
+  if (input::state.MenuCursor != 0)
+    BltFast(kLeftArrowX, y, SelectSurface, sheet::LeftArrow(), true);
+  if (input::state.MenuCursor != LastRow())
     BltFast(kRightArrowX, y, SelectSurface, sheet::RightArrow(), true);
 }
 
@@ -127,8 +128,8 @@ void DrawTitle() {
   app::Trap("DrawTitle", [] {
     BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
     input::GlideTitleCursor();
-    BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
-            sheet::MenuCursorBar(), false);
+    BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::state.TitleCursorY)),
+            FontSurface, sheet::MenuCursorBar(), false);
     DrawString("START", 40, kTitleItemY[0]);
     DrawString("HISCORE", 32, kTitleItemY[1]);
     DrawString("QUIT", 44, kTitleItemY[2]);
@@ -179,7 +180,7 @@ void DrawHiScore() {
     const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
     DrawString(title1, LineX(title1), 70);
     DrawString(title2, LineX(title2), 80);
-    const app::ScoreRecord& best = RecordOf(chart::ChartIdOf(input::MenuCursor, alt));
+    const app::ScoreRecord& best = RecordOf(chart::ChartIdOf(input::state.MenuCursor, alt));
     DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
     DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
     DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);

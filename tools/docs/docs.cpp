@@ -111,18 +111,18 @@ std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t tar
   return [=] {
     flow::SceneState = scene;
     flow::FrameCounter = frame;
-    input::TitleCursorY = static_cast<float>(y);
-    input::TitleCursorTargetY = target;
+    input::state.TitleCursorY = static_cast<float>(y);
+    input::state.TitleCursorTargetY = target;
   };
 }
 
 // A song-list screen on row `row` with the banner strip easing from `scroll` toward `target`.
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
   flow::SceneState = scene;
-  input::MenuCursor = row;
-  input::AltSelected = alt ? 1 : 0;
+  input::state.MenuCursor = row;
+  input::state.AltSelected = alt ? 1 : 0;
   render::ScrollPos = scroll;
-  input::ScrollTarget = target;
+  input::state.ScrollTarget = target;
 }
 
 // A play screen at one moment: which keys are held, the judgement shown, flash ages, gauge.

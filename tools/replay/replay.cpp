@@ -241,10 +241,12 @@ void Session::PrintGameLine(int32_t frame) {
   out_ << Format(
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
-      frame, flow::FrameCounter, flow::SceneState, input::MenuCursor, input::AltSelected,
-      chart::SelectedChart, static_cast<double>(input::TitleCursorY), input::TitleCursorTargetY,
-      static_cast<double>(render::ScrollPos), input::ScrollTarget, input::EscapeHeld,
-      input::ConfirmHeld, input::UpState, input::DownState, input::ZoomLevel);
+      frame, flow::FrameCounter, flow::SceneState, input::state.MenuCursor,
+      input::state.AltSelected, chart::SelectedChart,
+      static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
+      static_cast<double>(render::ScrollPos), input::state.ScrollTarget, input::state.EscapeHeld,
+      input::state.ConfirmHeld, input::state.UpState, input::state.DownState,
+      input::state.ZoomLevel);
 }
 
 void Session::PrintPlayLine(int32_t frame) {
