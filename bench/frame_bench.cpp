@@ -53,13 +53,13 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
   // Run real frames up to the dense part, striking the middle lane every other frame.
   auto frame = [](bool strike) {
     headless::S().keys[44] = strike ? 0x80 : 0;
-    flow::FrameCounter = app::Add32(flow::FrameCounter, 1);
+    flow::state.FrameCounter = app::Add32(flow::state.FrameCounter, 1);
     input::KeyMain();
     flow::CountMain();
     render::ComposeFrame();
-    headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+    headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::state.FrameCounter));
   };
-  while (play::state.CurrentTick < target && flow::SceneState == flow::Play) frame(false);
+  while (play::state.CurrentTick < target && flow::state.SceneState == flow::Play) frame(false);
   // Snapshot, so every measured frame sees the same moment of the chart.
   auto events = chart::ChartEvents;
   auto bars = std::vector<chart::BarLine>(chart::BarLines, chart::BarLines + chart::kMaxMeasures);
@@ -76,7 +76,7 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
     std::copy(bars.begin(), bars.end(), chart::BarLines);
     headless::S().clock = clock;
     play::state = played;
-    flow::SceneState = flow::Play;
+    flow::state.SceneState = flow::Play;
     strike = !strike;
     state.ResumeTiming();
     frame(strike);

@@ -48,8 +48,8 @@ void LayOutBusyPlay() {
   play::state.Score = 87654.5;
   play::state.Gauge = 92;
   play::state.LastJudge = play::kJudgeTightGreat;
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 1000;
+  flow::state.SceneState = flow::Play;
+  flow::state.FrameCounter = 1000;
 }
 
 void BM_ComposeBusyPlayFrame(benchmark::State& state) {
@@ -62,9 +62,9 @@ void BM_ComposeBusyPlayFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     // Three flashes midway through their run, so none of them ends during the benchmark.
-    for (int j = 1; j <= 3; ++j) play::state.LaneFlash[j] = {flow::FrameCounter - 3, 1};
+    for (int j = 1; j <= 3; ++j) play::state.LaneFlash[j] = {flow::state.FrameCounter - 3, 1};
     render::ComposeFrame();
-    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+    benchmark::DoNotOptimize(render::state.BackBuffer.pixels.data());
   }
   state.counters["notes_on_screen"] = notes;
   app::ResetAllState();
@@ -78,13 +78,13 @@ void BM_ComposeSelectFrame(benchmark::State& state) {
     app::ScoreTable[id].ClearLamp = static_cast<int16_t>(id % 5);
     app::ScoreTable[id].BestScore = 1000 * id;
   }
-  flow::SceneState = flow::Select;
+  flow::state.SceneState = flow::Select;
   input::state.MenuCursor = 5;
   input::state.ScrollTarget = 600;
   for (auto _ : state) {
-    render::ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
+    render::state.ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
     render::ComposeFrame();
-    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+    benchmark::DoNotOptimize(render::state.BackBuffer.pixels.data());
   }
   app::ResetAllState();
 }

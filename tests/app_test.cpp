@@ -19,7 +19,7 @@ class FrameLoop : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    flow::SceneState = kNoScene;  // no screen handles it: the frame stays white
+    flow::state.SceneState = kNoScene;  // no screen handles it: the frame stays white
   }
 };
 
@@ -48,14 +48,14 @@ TEST_F(FrameLoop, FramesStartOnTheSixteenSeventeenSeventeenSchedule) {
 
 TEST_F(FrameLoop, TransitionResetGivesTheBudgetOfTheNewCounter) {
   // A handler that resets FrameCounter to 0 gives that frame 16 ms; to 1, 17 ms.
-  flow::FrameCounter = 4;
+  flow::state.FrameCounter = 4;
   uint32_t before = headless::S().clock;
   app::RunFrame();  // counter 5: 17
   EXPECT_EQ(headless::S().clock - before, 17u + 2u);
-  flow::FrameCounter = -1;  // the next frame counts 0
+  flow::state.FrameCounter = -1;  // the next frame counts 0
   before = headless::S().clock;
   app::RunFrame();
-  EXPECT_EQ(flow::FrameCounter, 0);
+  EXPECT_EQ(flow::state.FrameCounter, 0);
   EXPECT_EQ(headless::S().clock - before, 16u + 2u);
 }
 
@@ -127,7 +127,7 @@ TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
 }
 
 TEST_F(FrameLoop, FrameCounterOverflowEndsTheProgramAsMain) {
-  flow::FrameCounter = INT32_MAX;
+  flow::state.FrameCounter = INT32_MAX;
   EXPECT_EQ(RunUntilExit([] { app::Trap("Main", [] { app::RunFrame(); }); }), 1);
   EXPECT_EQ(app::LastExit.number, 6);
   EXPECT_EQ(app::LastExit.procedure, "Main");

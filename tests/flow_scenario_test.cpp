@@ -39,11 +39,11 @@ TEST_F(FlowScenario, KeysStartTransitionsOfTwentyAndTwentyFrames) {
       Restart();
       c.enter();
       input::state.MenuCursor = c.item;
-      flow::FrameCounter = counterBefore;
+      flow::state.FrameCounter = counterBefore;
       Press(c.key);
       Frame();
       Release(c.key);
-      std::vector<int32_t> drawn{flow::SceneState};
+      std::vector<int32_t> drawn{flow::state.SceneState};
       for (int32_t scene : Frames(39)) drawn.push_back(scene);
       EXPECT_EQ(drawn, TransitionFrames(c.first, c.second, c.destination));
     }
@@ -81,8 +81,8 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
       {"viewer from title", [] { EnterViewer(); }, flow::HiScore, 1},
       {"select from play",
        [] {
-         flow::SceneState = flow::PlayToSelect;  // as the end of a chart leaves play
-         flow::FrameCounter = 1;
+         flow::state.SceneState = flow::PlayToSelect;  // as the end of a chart leaves play
+         flow::state.FrameCounter = 1;
          ASSERT_TRUE(RunUntilScene(flow::Select));
        },
        flow::Select, 2},
@@ -91,7 +91,7 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
     SCOPED_TRACE(c.name);
     Restart();
     c.leave();
-    ASSERT_EQ(flow::SceneState, c.scene);
+    ASSERT_EQ(flow::state.SceneState, c.scene);
     Press(input::kKeyDown);
     Frame();
     EXPECT_EQ(input::state.MenuCursor, 1);
@@ -104,13 +104,13 @@ TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
   ASSERT_TRUE(RunUntilScene(flow::Select, 60));
   EXPECT_EQ(input::state.ConfirmHeld, -1);
   Frames(100);
-  EXPECT_EQ(flow::SceneState, flow::Select);
+  EXPECT_EQ(flow::state.SceneState, flow::Select);
   Release(input::kKeySpace);
   Frame();
   EXPECT_EQ(input::state.ConfirmHeld, 0);
   Press(input::kKeySpace);
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
   EXPECT_EQ(chart::SelectedChart, 0);
 }
 
@@ -121,11 +121,11 @@ TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
   input::state.AltSelected = -1;
   Press(input::kKeySpace);
   Press(input::kKeyRightShift);
-  flow::SceneState = flow::PlayToSelect;
-  flow::FrameCounter = 1;
+  flow::state.SceneState = flow::PlayToSelect;
+  flow::state.FrameCounter = 1;
   ASSERT_TRUE(RunUntilScene(flow::Select));
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
   EXPECT_EQ(chart::SelectedChart, 16);
 }
 
@@ -176,10 +176,10 @@ TEST_F(FlowScenario, TitleActsOnAConfirmAlreadyDown) {
     SCOPED_TRACE(c.name);
     Restart();
     c.arrive();
-    EXPECT_EQ(flow::FrameCounter, c.counterBefore);
+    EXPECT_EQ(flow::state.FrameCounter, c.counterBefore);
     Frame();
-    EXPECT_EQ(flow::SceneState, flow::TitleToSelect);
-    EXPECT_EQ(flow::FrameCounter, 1);
+    EXPECT_EQ(flow::state.SceneState, flow::TitleToSelect);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
   }
 }
 
@@ -188,12 +188,12 @@ TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
   Frame();
   Release(input::kKeySpace);
   Frames(5);
-  ASSERT_EQ(flow::SceneState, flow::TitleToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::TitleToSelect);
   Press(input::kKeyW);
   Frame();
   Release(input::kKeyW);
   Frames(20);
-  ASSERT_EQ(flow::SceneState, flow::TitleToSelectOpening);
+  ASSERT_EQ(flow::state.SceneState, flow::TitleToSelectOpening);
   Press(input::kKeyW);
   Frame();
   EXPECT_EQ(input::state.ZoomLevel, 2);

@@ -22,8 +22,8 @@ TEST_F(InputDevices, InactiveWindowReadsNothingAndKeepsTheLastSnapshot) {
     SCOPED_TRACE(c.name);
     Restart();
     if (c.joystick) AttachJoystick();
-    flow::SceneState = flow::TitleToSelect;  // no handler: only the devices matter here
-    flow::FrameCounter = 2;
+    flow::state.SceneState = flow::TitleToSelect;  // no handler: only the devices matter here
+    flow::state.FrameCounter = 2;
     headless::State& s = headless::S();
 
     Press(input::kKeyDown);
@@ -83,7 +83,7 @@ TEST_F(InputDevices, WithoutAJoystickTheStickAndButtonsAreNeverSeen) {
   input::state.MenuCursor = 5;
   Frames(40);
   EXPECT_EQ(input::state.MenuCursor, 5);
-  EXPECT_EQ(flow::SceneState, flow::Select);
+  EXPECT_EQ(flow::state.SceneState, flow::Select);
   EXPECT_EQ(input::state.JoyState.lX, 0);
   EXPECT_EQ(input::state.JoyState.lY, 0);
   EXPECT_EQ(input::state.JoyState.rgbButtons[0], 0);
@@ -138,8 +138,8 @@ TEST_F(InputDevices, ZoomWorksInEveryScene) {
         flow::BackTitle, flow::BackTitleOpening, flow::Play, flow::PlayToSelect,
         flow::PlayToSelectOpening, flow::HiScore, flow::BackTitleFromViewer}) {
     SCOPED_TRACE(scene);
-    flow::SceneState = scene;
-    flow::FrameCounter = 5;
+    flow::state.SceneState = scene;
+    flow::state.FrameCounter = 5;
     input::state.ZoomLevel = 2;
     input::state.ZoomInHeld = 0;
     Press(input::kKeyW);
@@ -167,8 +167,8 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
     Restart();
-    flow::SceneState = c.scene;
-    flow::FrameCounter = 5;
+    flow::state.SceneState = c.scene;
+    flow::state.FrameCounter = 5;
     c.arrange();
     Press(c.key);
     EXPECT_EQ(testing_support::RunUntilExit([] { input::KeyMain(); }), 1);

@@ -45,7 +45,7 @@ class MenuScenario : public testing_support::GameTest {
     std::vector<int32_t> drawn;
     for (int i = 0; i < n; ++i) {
       Frame();
-      drawn.push_back(flow::SceneState);
+      drawn.push_back(flow::state.SceneState);
     }
     return drawn;
   }
@@ -64,7 +64,7 @@ class MenuScenario : public testing_support::GameTest {
   static bool RunUntilScene(int32_t scene, int limit = 200) {
     for (int i = 0; i < limit; ++i) {
       Frame();
-      if (flow::SceneState == scene) return true;
+      if (flow::state.SceneState == scene) return true;
     }
     return false;
   }

@@ -116,7 +116,7 @@ TEST_F(MenuControls, StickArrowsAndButtonsDriveTheSelectScreen) {
     c.apply();
     Frame();
     EXPECT_EQ(input::state.MenuCursor, c.cursor);
-    EXPECT_EQ(flow::SceneState, c.scene);
+    EXPECT_EQ(flow::state.SceneState, c.scene);
   }
 }
 
@@ -148,8 +148,8 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     if (c.shift == kPressedWithConfirm) Press(input::kKeyRightShift);
     Press(input::kKeySpace);
     Frame();
-    EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
-    EXPECT_EQ(flow::FrameCounter, 1);
+    EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
     EXPECT_EQ(play::state.CurrentTick, 0);
     EXPECT_EQ(chart::SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
@@ -183,7 +183,7 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
     Press(input::kKeySpace);
     Frame();
     EXPECT_EQ(input::state.MenuCursor, c.to);
-    EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+    EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
     EXPECT_EQ(chart::SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
   }
@@ -198,8 +198,8 @@ TEST_F(MenuControls, EscapeWithConfirmOnSelectGoesBackToTheTitle) {
   Frame();
   // The confirm ran first and chose the chart; Escape then overrode the scene.
   EXPECT_EQ(chart::SelectedChart, 8);
-  EXPECT_EQ(flow::SceneState, flow::BackTitle);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::BackTitle);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   Release(input::kKeyEscape);
   Release(input::kKeySpace);
   EXPECT_TRUE(RunUntilScene(flow::Title, 40));
@@ -213,12 +213,12 @@ TEST_F(MenuControls, TitleConfirmStartsTheItemUnderTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Restart();
-    flow::FrameCounter = 500;
+    flow::state.FrameCounter = 500;
     input::state.MenuCursor = c.item;
     Press(input::kKeyReturn);
     Frame();
-    EXPECT_EQ(flow::SceneState, c.scene);
-    EXPECT_EQ(flow::FrameCounter, 1);
+    EXPECT_EQ(flow::state.SceneState, c.scene);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
   }
 }
 
@@ -282,11 +282,11 @@ TEST_F(MenuControls, ViewerTracksTheAlternativeTakesNoConfirmAndEscapesToTheTitl
   }
   Press(input::kKeySpace);
   Frames(5);
-  EXPECT_EQ(flow::SceneState, flow::HiScore);
+  EXPECT_EQ(flow::state.SceneState, flow::HiScore);
   Press(input::kKeyEscape);
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::BackTitleFromViewer);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::BackTitleFromViewer);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
 }
 
 }  // namespace

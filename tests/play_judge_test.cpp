@@ -57,7 +57,7 @@ TEST_F(PlayJudge, EachWindowAppliesItsRowOfTheTable) {
     play::state.Combo = 3;
     play::state.Score = 1000;
     play::state.Gauge = 50;
-    flow::FrameCounter = 33;
+    flow::state.FrameCounter = 33;
     headless::S().clock = 4242;
     AtTick(500 + c.offset);
     play::KeyJudge(11);
@@ -159,7 +159,7 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
       play::KeyPlay();
     }
     EXPECT_EQ(sounds, c.judged) << c.name;
-    EXPECT_EQ(flow::SceneState, flow::Play) << c.name;
+    EXPECT_EQ(flow::state.SceneState, flow::Play) << c.name;
   }
 }
 
@@ -286,15 +286,15 @@ TEST_F(PlayJudge, PressesAfterALanesLastNoteJudgeNothing) {
 
 TEST_F(PlayJudge, EscapeAbandonsThePlayOncePerPress) {
   Load({Bg(0, 9)});
-  flow::FrameCounter = 300;
+  flow::state.FrameCounter = 300;
   input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   EXPECT_EQ(input::state.EscapeHeld, -1);
-  flow::SceneState = flow::Play;
+  flow::state.SceneState = flow::Play;
   play::KeyPlay();  // still held: nothing
-  EXPECT_EQ(flow::SceneState, flow::Play);
+  EXPECT_EQ(flow::state.SceneState, flow::Play);
   input::state.KeyState[input::kKeyEscape] = 0;
   play::KeyPlay();
   EXPECT_EQ(input::state.EscapeHeld, 0);

@@ -172,7 +172,7 @@ TEST_F(PlayResult, TheEndOfTheChartStoresTheRecord) {
   AtTick(10);
   play::KeyJudge(11);
   StepAt(480);  // tick 48: the end of the only measure
-  ASSERT_EQ(flow::SceneState, flow::PlayToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   int32_t best = 0;
   int16_t lamp = 0;
   ASSERT_TRUE(StoredRecord(4, best, lamp));
@@ -188,7 +188,7 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   play::KeyJudge(11);
   input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
-  ASSERT_EQ(flow::SceneState, flow::PlayToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   flow::CountMain();  // the scene no longer runs the play clock
   EXPECT_EQ(app::ScoreTable[4].BestScore, 1234);
   EXPECT_EQ(app::ScoreTable[4].ClearLamp, 2);

@@ -92,7 +92,7 @@ TEST_F(PlayClock, AStepBeforeTheNextTickStillRecomputesPositionsAndEnds) {
   StepAt(9);
   EXPECT_EQ(play::state.CurrentTick, 1);
   EXPECT_DOUBLE_EQ(chart::MsPerTick, 10.0);
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
 }
 
 TEST_F(PlayClock, OneStepCatchesUpAfterAStallAndCountsTheNotesThatWentBy) {
@@ -190,15 +190,15 @@ TEST_F(PlayClock, BarLinesStopBeingDrawnAtY138AndFirstBarFollows) {
 TEST_F(PlayClock, TheChartEndsWhenTheClockReachesTheEndOfTheLastMeasure) {
   chart::SelectedChart = 3;
   Load({Bg(0, 1), Note(11, 10, 3), Bg(500, 2)}, 125, 2);  // the last measure ends at tick 96
-  flow::FrameCounter = 57;
+  flow::state.FrameCounter = 57;
   StepAt(940);
   EXPECT_EQ(play::state.CurrentTick, 95);
-  EXPECT_EQ(flow::SceneState, flow::Play);
+  EXPECT_EQ(flow::state.SceneState, flow::Play);
   EXPECT_EQ(app::ScoreTable[3].ClearLamp, 0);
   StepAt(950);
   EXPECT_EQ(play::state.CurrentTick, 96);
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   EXPECT_EQ(app::ScoreTable[3].ClearLamp, 1);  // evaluated: the missed note keeps it at 1
   EXPECT_EQ(sounds, std::vector<int16_t>{1});  // the later event never fires
 }

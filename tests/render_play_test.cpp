@@ -42,7 +42,7 @@ std::vector<int> NoteRowsAt(int x) {
 
 int NotePixels() {
   int n = 0;
-  for (uint32_t px : render::BackBuffer.pixels)
+  for (uint32_t px : render::state.BackBuffer.pixels)
     n += TagOf(px) == kNarrowNote || TagOf(px) == kWideNote;
   return n;
 }
@@ -198,7 +198,7 @@ TEST_F(PlayScreenTest, JudgementCellFollowsLastJudge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.judge << " at " << c.counter);
     play::state.LastJudge = c.judge;
-    flow::FrameCounter = c.counter;
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawPlay);
     if (c.cell < 0) {
       EXPECT_NE(TagAt(7, 100), kJudgement);
@@ -216,7 +216,7 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
     SCOPED_TRACE(j);
     play::state.LaneFlash[j] = {50, 1};
     for (int32_t counter = 50; counter <= 57; ++counter) {
-      flow::FrameCounter = counter;
+      flow::state.FrameCounter = counter;
       DrawFrame(render::DrawPlay);
       int age = counter - 50;
       if (age <= 6) {
@@ -236,7 +236,7 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " at " << c.counter << " on " << c.on);
     play::state.LaneFlash[1] = {c.start, c.on};
-    flow::FrameCounter = c.counter;
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawPlay);
     EXPECT_NE(TagAt(27, 136), kFlash);
     EXPECT_EQ(play::state.LaneFlash[1].FlashOn, c.on == 1 ? 0 : c.on);

@@ -22,7 +22,7 @@ using Text = std::pair<int, std::string>;
 void RestOn(int32_t row) {
   input::state.MenuCursor = row;
   input::state.ScrollTarget = 120 * row;
-  render::ScrollPos = static_cast<float>(120 * row);
+  render::state.ScrollPos = static_cast<float>(120 * row);
 }
 
 // ---- title ------------------------------------------------------------------------------
@@ -97,18 +97,18 @@ TEST_F(RenderTest, ScrollPosClosesAnEighthOfTheGapEachFrame) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " " << c.start << " -> " << c.target);
-      render::ScrollPos = c.start;
+      render::state.ScrollPos = c.start;
       input::state.ScrollTarget = c.target;
       DrawFrame(strip.routine);
-      EXPECT_EQ(render::ScrollPos, c.first);
+      EXPECT_EQ(render::state.ScrollPos, c.first);
       DrawFrame(strip.routine);
-      EXPECT_EQ(render::ScrollPos, c.second);
+      EXPECT_EQ(render::state.ScrollPos, c.second);
     }
   }
 }
 
 TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
-  render::ScrollPos = 0;
+  render::state.ScrollPos = 0;
   input::state.MenuCursor = 1;
   input::state.ScrollTarget = 120;
   auto row1At20 = [] { return Px(20, 50) == Colour(kBanner, 1 * 256 + 0); };
@@ -121,11 +121,11 @@ TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
   EXPECT_TRUE(row1At20()) << "frame 42";
   // In single precision the strip comes to rest a little below 120, where it stays.
   for (int frame = 0; frame < 200; ++frame) DrawFrame(render::DrawSelect);
-  float rest = render::ScrollPos;
+  float rest = render::state.ScrollPos;
   EXPECT_LT(rest, 120.0f);
   EXPECT_GT(rest, 119.999f);
   DrawFrame(render::DrawSelect);
-  EXPECT_EQ(render::ScrollPos, rest);
+  EXPECT_EQ(render::state.ScrollPos, rest);
   EXPECT_TRUE(row1At20());
 }
 
@@ -157,7 +157,7 @@ TEST_F(RenderTest, BannersAreClippedByHandAtTheScreenEdges) {
                      << strip.name << (alt ? " alt " : " ") << c.scrollPos << " -> " << c.target);
         input::state.MenuCursor = 0;
         input::state.AltSelected = alt ? -1 : 0;
-        render::ScrollPos = c.scrollPos;
+        render::state.ScrollPos = c.scrollPos;
         input::state.ScrollTarget = c.target;
         DrawFrame(strip.routine);
         const uint32_t tag = alt ? kAltBanner : kBanner;
@@ -229,7 +229,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   app::ScoreTable[0].ClearLamp = 4;
   input::state.AltSelected = 0;
   input::state.MenuCursor = 0;
-  render::ScrollPos = 60;
+  render::state.ScrollPos = 60;
   input::state.ScrollTarget = 60;
   DrawFrame(render::DrawSelect);
   EXPECT_EQ(GlyphsOnRow(69), (Glyphs{{8, '*'}, {20, '*'}, {32, '*'}}));
@@ -431,8 +431,8 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
        "DrawHiScore"},
       {"title bar far off", [] { input::state.TitleCursorY = 3e9f; }, render::DrawTitle, 6,
        "DrawTitle"},
-      {"strip position not a number", [] { render::ScrollPos = std::nanf(""); }, render::DrawSelect,
-       6, "DrawSelect"},
+      {"strip position not a number", [] { render::state.ScrollPos = std::nanf(""); },
+       render::DrawSelect, 6, "DrawSelect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -459,7 +459,7 @@ TEST_F(RenderTest, WipeClosesAndOpensEachBandFromItsTopEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counter);
-    flow::FrameCounter = c.counter;
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawChange);
     for (int y = 0; y < render::kScreenHeight; ++y) {
       int r = y % 20;

@@ -37,8 +37,8 @@ TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   EXPECT_EQ(headless::S().clientHeight, 160);
   EXPECT_EQ(input::state.TitleCursorTargetY, 121);
   EXPECT_EQ(input::state.TitleCursorY, 121.0f);
-  EXPECT_EQ(render::BackBuffer.width, 120);
-  EXPECT_EQ(render::SkinSurface.width, 189);
+  EXPECT_EQ(render::state.BackBuffer.width, 120);
+  EXPECT_EQ(render::state.SkinSurface.width, 189);
   EXPECT_TRUE(headless::S().audioOpen);
   EXPECT_EQ(chart::SongList.size(), 14u);
   EXPECT_EQ(input::state.JoystickCount, 0);

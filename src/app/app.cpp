@@ -62,7 +62,7 @@ void RunFrame() {
   input::KeyMain();
   flow::CountMain();
   render::DrawMain();
-  int32_t budget = FrameBudget(flow::FrameCounter);
+  int32_t budget = FrameBudget(flow::state.FrameCounter);
   // Differences of clock readings are taken modulo 2^32, so the wrap costs nothing.
   if (platform::Clock() - FrameStartTime >= static_cast<uint32_t>(budget)) return;
   WaitMs(budget - static_cast<int32_t>(platform::Clock() - FrameStartTime));

@@ -69,7 +69,7 @@ void TrackDirection(bool down, int16_t& direction) {
     direction = kReleased;
   } else if (direction == kReleased) {
     direction = kNewlyPressed;
-    state.RepeatMark = app::Sub32(flow::FrameCounter, kFreshPressAge);
+    state.RepeatMark = app::Sub32(flow::state.FrameCounter, kFreshPressAge);
   }
 }
 
@@ -86,12 +86,13 @@ bool MoveCursor(int32_t last) {
   int32_t step = 0;
   if (state.UpState > state.DownState) step = -1;
   if (state.DownState > state.UpState) step = 1;
-  if (step == 0 || app::Sub32(flow::FrameCounter, state.RepeatMark) <= kRepeatFrames) return false;
+  if (step == 0 || app::Sub32(flow::state.FrameCounter, state.RepeatMark) <= kRepeatFrames)
+    return false;
 
   state.MenuCursor = app::Add32(state.MenuCursor, step);
   if (state.MenuCursor > last) state.MenuCursor = last;
   if (state.MenuCursor < 0) state.MenuCursor = 0;
-  state.RepeatMark = flow::FrameCounter;
+  state.RepeatMark = flow::state.FrameCounter;
   return true;
 }
 
@@ -158,7 +159,7 @@ void KeyMain() {
       state.ZoomInHeld = 0;
     }
 
-    switch (flow::SceneState) {
+    switch (flow::state.SceneState) {
       case flow::Title: KeyTitle(); break;
       case flow::Select: KeySelect(); break;
       case flow::HiScore: KeyHiScore(); break;

@@ -186,7 +186,7 @@ void KeyJudge(int32_t lane) {
     const int16_t code = JudgeCode(d, chart::MsPerTick);
 
     auto lightLane = [slot] {
-      state.LaneFlash[slot].FlashStart = flow::FrameCounter;
+      state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
       state.LaneFlash[slot].FlashOn = 1;
     };
     const double n = static_cast<double>(chart::NoteTotal);

@@ -21,10 +21,11 @@ constexpr int32_t kLateTicks = 2;
 
 void DrawKeyBeams() {
   const int16_t* held = play::state.LaneKeyHeld;
-  if (held[0] != 0) BltFast(kLane1X, 0, SkinSurface, sheet::NarrowBeam(), true);
-  if (held[1] != 0) BltFast(kLane2X, 0, SkinSurface, sheet::NarrowBeam(), true);
+  if (held[0] != 0) BltFast(kLane1X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
+  if (held[1] != 0) BltFast(kLane2X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
   // The wide lane has two keys; either one lights its beam.
-  if (held[2] != 0 || held[3] != 0) BltFast(kWideLaneX, 0, SkinSurface, sheet::WideBeam(), true);
+  if (held[2] != 0 || held[3] != 0)
+    BltFast(kWideLaneX, 0, state.SkinSurface, sheet::WideBeam(), true);
 }
 
 // Bar lines from FirstBar up to the first one above the screen.
@@ -33,7 +34,8 @@ void DrawBarLines() {
     const chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
     if (bar.ScreenY < 0) break;  // every later bar line lies higher still
     if (bar.Visible != 0) {
-      BltFast(kBarLineX, app::Add32(bar.ScreenY, 1), SkinSurface, sheet::BarLineSprite(), false);
+      BltFast(kBarLineX, app::Add32(bar.ScreenY, 1), state.SkinSurface, sheet::BarLineSprite(),
+              false);
     }
   }
 }
@@ -53,9 +55,11 @@ void DrawNotes() {
     if (!shown) continue;
     int32_t y = app::Sub32(kJudgementRow, d);
     switch (ev.Kind) {
-      case chart::kLane1: BltFast(kLane1X, y, SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane2: BltFast(kLane2X, y, SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane3: BltFast(kWideLaneX, y, SkinSurface, sheet::WideNote(), false); break;
+      case chart::kLane1: BltFast(kLane1X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
+      case chart::kLane2: BltFast(kLane2X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
+      case chart::kLane3:
+        BltFast(kWideLaneX, y, state.SkinSurface, sheet::WideNote(), false);
+        break;
       default: break;  // not a note: walked, not drawn
     }
   }
@@ -80,14 +84,14 @@ void DrawCounters() {
 void DrawJudgement() {
   int32_t cell;
   switch (play::state.LastJudge) {
-    case play::kJudgeTightGreat: cell = flow::FrameCounter % 4; break;
+    case play::kJudgeTightGreat: cell = flow::state.FrameCounter % 4; break;
     case play::kJudgeGreat: cell = 3; break;
     case play::kJudgeGood: cell = 4; break;
     case play::kJudgeBad: cell = 5; break;
     case play::kJudgePoor: cell = 6; break;
     default: return;  // nothing to show
   }
-  BltFast(kJudgementX, kJudgementY, SkinSurface, sheet::JudgementCell(cell), true);
+  BltFast(kJudgementX, kJudgementY, state.SkinSurface, sheet::JudgementCell(cell), true);
 }
 
 // Hit flashes run frames 0..6 from the frame of the hit. A record whose age is outside that
@@ -96,12 +100,12 @@ void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
     play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
-    int32_t age = app::Sub32(flow::FrameCounter, flash.FlashStart);
+    int32_t age = app::Sub32(flow::state.FrameCounter, flash.FlashStart);
     if (age < 0 || age >= sheet::kFlashFrames) {
       flash.FlashOn = 0;
       continue;
     }
-    BltFast(kFlashX[j], kFlashY, SkinSurface, sheet::HitFlash(age), true);
+    BltFast(kFlashX[j], kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
     if (age == sheet::kFlashFrames - 1) flash.FlashOn = 0;
   }
 }
@@ -112,9 +116,9 @@ void DrawGauge() {
   // Segments past the 33rd would start beyond the right edge and be dropped anyway.
   for (int32_t k = 1; k <= n && k <= 33; ++k) {
     if (k == 1) {
-      BltFast(GaugeSegmentX(1), kGaugeFirstY, SkinSurface, sheet::GaugeFirst(), false);
+      BltFast(GaugeSegmentX(1), kGaugeFirstY, state.SkinSurface, sheet::GaugeFirst(), false);
     } else {
-      BltFast(GaugeSegmentX(k), kGaugeY, SkinSurface,
+      BltFast(GaugeSegmentX(k), kGaugeY, state.SkinSurface,
               k < kGaugeUpperFrom ? sheet::GaugeLower() : sheet::GaugeUpper(), false);
     }
   }
@@ -126,13 +130,13 @@ void DrawGauge() {
 // bottom panel (hides notes that passed the judgement rows), hit flashes, gauge.
 void DrawPlay() {
   app::Trap("DrawPlay", [] {
-    BltFast(0, 0, SkinSurface, sheet::PlayBackground(), false);
+    BltFast(0, 0, state.SkinSurface, sheet::PlayBackground(), false);
     DrawKeyBeams();
     DrawBarLines();
     DrawNotes();
     DrawCounters();
     DrawJudgement();
-    BltFast(kFieldLeft, kPanelTop, SkinSurface, sheet::BottomPanel(), false);
+    BltFast(kFieldLeft, kPanelTop, state.SkinSurface, sheet::BottomPanel(), false);
     DrawHitFlashes();
     DrawGauge();
   });

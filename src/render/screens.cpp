@@ -44,14 +44,14 @@ int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.Cha
 // Moves ScrollPos one eighth of the way to ScrollTarget; worked in double, kept in single
 // precision, so it comes to rest a hair short of the target once the steps underflow.
 void EaseScrollPos() {
-  double pos = ScrollPos;
+  double pos = state.ScrollPos;
   double target = input::state.ScrollTarget;
   if (pos > target) {
     pos = pos - (pos - target) / 8.0;
   } else if (pos < target) {
     pos = pos + (target - pos) / 8.0;
   }
-  ScrollPos = static_cast<float>(pos);
+  state.ScrollPos = static_cast<float>(pos);
 }
 
 std::string TwoDigits(int64_t n) {
@@ -70,14 +70,14 @@ std::string ListPosition() {
 int16_t LineX(const std::string& line) { return line.size() >= 15 ? 0 : 4; }
 
 void DrawSongPicture(const chart::SongInfo& row) {
-  BltFast(0, 0, SelectSurface, sheet::SongPicture(PictureOf(row)), false);
+  BltFast(0, 0, state.SelectSurface, sheet::SongPicture(PictureOf(row)), false);
 }
 
 void DrawArrows(int32_t y) {
   if (input::state.MenuCursor != 0)
-    BltFast(kLeftArrowX, y, SelectSurface, sheet::LeftArrow(), true);
+    BltFast(kLeftArrowX, y, state.SelectSurface, sheet::LeftArrow(), true);
   if (input::state.MenuCursor != LastRow())
-    BltFast(kRightArrowX, y, SelectSurface, sheet::RightArrow(), true);
+    BltFast(kRightArrowX, y, state.SelectSurface, sheet::RightArrow(), true);
 }
 
 // Draws banner p with its left edge at x = e, cut by hand to the screen: the sprite copy
@@ -87,11 +87,11 @@ void DrawBanner(int32_t p, int32_t e, int32_t y) {
   if (e < -kWidth || e > kScreenWidth) return;
   bool alt = AltShown();
   if (e < 0) {
-    BltFast(0, y, SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
+    BltFast(0, y, state.SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
   } else if (e <= kScreenWidth - kWidth) {
-    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
+    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
   } else {
-    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
+    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
   }
 }
 
@@ -100,7 +100,7 @@ void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
     int32_t e = app::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
-                             static_cast<double>(ScrollPos));
+                             static_cast<double>(state.ScrollPos));
     DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
     int16_t lamp = RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
@@ -126,10 +126,10 @@ void DrawLevel(int16_t level) {
 // The title screen: picture, the cursor bar gliding one pixel a frame, the three labels.
 void DrawTitle() {
   app::Trap("DrawTitle", [] {
-    BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
+    BltFast(0, 0, state.TitleSurface, sheet::TitlePicture(), false);
     input::GlideTitleCursor();
     BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::state.TitleCursorY)),
-            FontSurface, sheet::MenuCursorBar(), false);
+            state.FontSurface, sheet::MenuCursorBar(), false);
     DrawString("START", 40, kTitleItemY[0]);
     DrawString("HISCORE", 32, kTitleItemY[1]);
     DrawString("QUIT", 44, kTitleItemY[2]);
@@ -193,14 +193,14 @@ void DrawHiScore() {
 // 1..20 and open again, from the top edge of each band, over frames 21..39.
 void DrawChange() {
   app::Trap("DrawChange", [] {
-    int32_t counter = flow::FrameCounter;
+    int32_t counter = flow::state.FrameCounter;
     int32_t f = counter % 20;
     for (int32_t i = 0; i < 8; ++i) {
       int32_t band = 20 * i;
       if (counter < 20) {
-        BltFast(0, band, TitleSurface, sheet::WipeRows(band + 1, band + 1 + f), false);
+        BltFast(0, band, state.TitleSurface, sheet::WipeRows(band + 1, band + 1 + f), false);
       } else {
-        BltFast(0, band + f, TitleSurface, sheet::WipeRows(band + 1 + f, band + 21), false);
+        BltFast(0, band + f, state.TitleSurface, sheet::WipeRows(band + 1 + f, band + 21), false);
       }
     }
   });

@@ -85,10 +85,10 @@ render::Surface ToSurface(const Image& image) {
 // screen reads (scene code, cursor, scores, play state) before the frame is composed.
 Image Compose(const Sheets& s, const std::function<void()>& setup) {
   app::ResetAllState();
-  render::TitleSurface = s.title;
-  render::FontSurface = s.font;
-  render::SelectSurface = s.select;
-  render::SkinSurface = s.skin;
+  render::state.TitleSurface = s.title;
+  render::state.FontSurface = s.font;
+  render::state.SelectSurface = s.select;
+  render::state.SkinSurface = s.skin;
   render::CreateBackBuffer();
   chart::FillSongList();
   setup();
@@ -99,9 +99,9 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
                              app::LastExit.procedure + ": " + app::LastExit.description);
   }
   Image frame;
-  frame.width = render::BackBuffer.width;
-  frame.height = render::BackBuffer.height;
-  frame.pixels = render::BackBuffer.pixels;
+  frame.width = render::state.BackBuffer.width;
+  frame.height = render::state.BackBuffer.height;
+  frame.pixels = render::state.BackBuffer.pixels;
   return frame;
 }
 
@@ -109,8 +109,8 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
 // frame moves it one pixel nearer first.
 std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t target) {
   return [=] {
-    flow::SceneState = scene;
-    flow::FrameCounter = frame;
+    flow::state.SceneState = scene;
+    flow::state.FrameCounter = frame;
     input::state.TitleCursorY = static_cast<float>(y);
     input::state.TitleCursorTargetY = target;
   };
@@ -118,10 +118,10 @@ std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t tar
 
 // A song-list screen on row `row` with the banner strip easing from `scroll` toward `target`.
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
-  flow::SceneState = scene;
+  flow::state.SceneState = scene;
   input::state.MenuCursor = row;
   input::state.AltSelected = alt ? 1 : 0;
-  render::ScrollPos = scroll;
+  render::state.ScrollPos = scroll;
   input::state.ScrollTarget = target;
 }
 
@@ -137,8 +137,8 @@ struct PlayShot {
 
 void PlayState(const PlayShot& shot) {
   constexpr int32_t kNow = 1000;
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
+  flow::state.SceneState = flow::Play;
+  flow::state.FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
   play::state.CurrentTick = kNow;
   // Notes by lane kind and screen row; a note on row y lies 2 ticks per row ahead of now.
   const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
@@ -153,7 +153,8 @@ void PlayState(const PlayShot& shot) {
   for (int b = 0; b < 4; ++b) chart::BarLines[b] = {0, 0, 0, bars[b], 1};
   for (int j = 0; j < 3; ++j) play::state.LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
   for (int j = 0; j < 3; ++j)
-    if (shot.flash[j] >= 0) play::state.LaneFlash[j + 1] = {flow::FrameCounter - shot.flash[j], 1};
+    if (shot.flash[j] >= 0)
+      play::state.LaneFlash[j + 1] = {flow::state.FrameCounter - shot.flash[j], 1};
   play::state.LastJudge = shot.judge;
   play::state.Gauge = shot.gauge;
   play::state.GreatCount = shot.great;
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
     // wipe shut, and the wipe opening on the song select.
     auto opening = [] {
       ListState(flow::TitleToSelectOpening, 0, false, 0, 0);
-      flow::FrameCounter = 27;
+      flow::state.FrameCounter = 27;
     };
     Save(out + "/screen-title.png",
          Grid({Compose(s, Title(flow::Title, 0, 121, 121)),

@@ -201,7 +201,7 @@ int Session::Frames() {
       flow::CountFrame();
       app::FrameStartTime = platform::Clock();
       input::KeyMain();
-      leftByInput = flow::SceneState != flow::Play;
+      leftByInput = flow::state.SceneState != flow::Play;
       flow::CountMain();
       render::DrawMain();
     });
@@ -213,12 +213,12 @@ int Session::Frames() {
 
     // Between frames the clock moves by the budget, or by the whole stall when that is longer:
     // an overrun is not made up.
-    uint32_t step = static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+    uint32_t step = static_cast<uint32_t>(app::FrameBudget(flow::state.FrameCounter));
     if (auto stall = o_.stalls.find(frame); stall != o_.stalls.end())
       step = std::max(step, stall->second);
     s.clock += step;
 
-    if (playMode && flow::SceneState != flow::Play) {
+    if (playMode && flow::state.SceneState != flow::Play) {
       PrintEnd(frame, leftByInput);
       break;
     }
@@ -241,12 +241,12 @@ void Session::PrintGameLine(int32_t frame) {
   out_ << Format(
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
-      frame, flow::FrameCounter, flow::SceneState, input::state.MenuCursor,
+      frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
       input::state.AltSelected, chart::SelectedChart,
       static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
-      static_cast<double>(render::ScrollPos), input::state.ScrollTarget, input::state.EscapeHeld,
-      input::state.ConfirmHeld, input::state.UpState, input::state.DownState,
-      input::state.ZoomLevel);
+      static_cast<double>(render::state.ScrollPos), input::state.ScrollTarget,
+      input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
+      input::state.DownState, input::state.ZoomLevel);
 }
 
 void Session::PrintPlayLine(int32_t frame) {
