@@ -16,6 +16,9 @@
 
 namespace {
 
+// A note of one of the three lanes (not a background sound, tempo change or stop).
+bool IsLane(int32_t kind) { return kind >= chart::kLane1 && kind <= chart::kLane3; }
+
 constexpr int16_t kHardestChart = 25;  // the most notes of all charts
 
 // Loads the chart and the sheets the way the game does before play.
@@ -24,7 +27,7 @@ void PrepareChart() {
   headless::Reset();
   headless::S().yieldStepMs = 0;
   app::AppDir = std::string(KEST_BUILD_DIR) + "/";
-  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + 6, app::KeyConfig);
+  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + app::kBindingSlots, app::KeyConfig);
   render::CreateBackBuffer();
   render::LoadSheets(app::AppDir);
   chart::FillSongList();
@@ -36,7 +39,7 @@ void PrepareChart() {
 int32_t DensestTick() {
   std::vector<int32_t> ticks;
   for (const chart::ChartEvent& e : chart::ChartEvents)
-    if (e.Kind >= 11 && e.Kind <= 13) ticks.push_back(e.Tick);
+    if (IsLane(e.Kind)) ticks.push_back(e.Tick);
   size_t best = 0, bestCount = 0;
   for (size_t i = 0, j = 0; i < ticks.size(); ++i) {
     while (j < ticks.size() && ticks[j] < ticks[i] + 280) ++j;
@@ -52,31 +55,26 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
   auto frame = [](bool strike) {
     headless::S().keys[44] = strike ? 0x80 : 0;
     app::StepFrame();
-    headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+    headless::S().clock += static_cast<uint32_t>(app::FrameBudget(flow::state.FrameCounter));
   };
-  while (play::CurrentTick < target && flow::SceneState == flow::Play) frame(false);
+  while (play::state.CurrentTick < target && flow::state.SceneState == flow::Play) frame(false);
   // Snapshot, so every measured frame sees the same moment of the chart.
   auto events = chart::ChartEvents;
   auto bars = std::vector<chart::BarLine>(chart::BarLines, chart::BarLines + chart::kMaxMeasures);
   auto clock = headless::S().clock;
-  auto tick = play::CurrentTick;
-  auto next = play::NextTickTime;
-  auto scan = play::ScanStart;
-  auto firstBar = play::FirstBar;
+  const play::State played = play::state;
+  const int32_t tick = played.CurrentTick;
   int notesOnScreen = 0;
   for (const chart::ChartEvent& e : chart::ChartEvents)
-    if (e.Kind >= 11 && e.Kind <= 13 && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
+    if (IsLane(e.Kind) && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
   bool strike = false;
   for (auto _ : state) {
     state.PauseTiming();
     chart::ChartEvents = events;
     std::copy(bars.begin(), bars.end(), chart::BarLines);
     headless::S().clock = clock;
-    play::CurrentTick = tick;
-    play::NextTickTime = next;
-    play::ScanStart = scan;
-    play::FirstBar = firstBar;
-    flow::SceneState = flow::Play;
+    play::state = played;
+    flow::state.SceneState = flow::Play;
     strike = !strike;
     state.ResumeTiming();
     frame(strike);
@@ -90,9 +88,9 @@ void BM_KeyJudgeAtLastNote(benchmark::State& state) {
   PrepareChart();
   size_t last = 0;
   for (size_t i = 0; i < chart::ChartEvents.size(); ++i)
-    if (chart::ChartEvents[i].Kind >= 11 && chart::ChartEvents[i].Kind <= 13) last = i;
+    if (IsLane(chart::ChartEvents[i].Kind)) last = i;
   chart::ChartEvent note = chart::ChartEvents[last];
-  play::CurrentTick = note.Tick;
+  play::state.CurrentTick = note.Tick;
   for (auto _ : state) {
     chart::ChartEvents[last].Pending = 1;
     play::KeyJudge(note.Kind);

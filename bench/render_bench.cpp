@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/store.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "play/play.h"
@@ -21,32 +22,34 @@ void LoadRealSheets() {
 // A dense chart: a note every 3 ticks cycling through the three lanes, with a background
 // event between notes, so about 100 notes stand between the judgement line and the top.
 void LayOutBusyPlay() {
+  constexpr int32_t kMeasureTicks = 4 * chart::kTicksPerBeat;
   chart::ChartEvents.clear();
   for (int32_t tick = 0; tick < 6000; tick += 3) {
     int32_t lane = chart::kLane1 + (tick / 3) % 3;
     chart::ChartEvents.push_back({lane, tick, 1, tick, 1});
     chart::ChartEvents.push_back({chart::kBackground, tick + 1, 2, tick + 1, 0});
   }
-  play::CurrentTick = 3000;
-  play::ScanStart = 0;
-  while (chart::ChartEvents[static_cast<size_t>(play::ScanStart)].Tick < play::CurrentTick - 2)
-    ++play::ScanStart;
+  play::state.CurrentTick = 3000;
+  play::state.ScanStart = 0;
+  while (chart::ChartEvents[static_cast<size_t>(play::state.ScanStart)].Tick <
+         play::state.CurrentTick - 2)
+    ++play::state.ScanStart;
   chart::LastMeasure = 40;
   for (int b = 0; b <= chart::LastMeasure; ++b) {
-    int32_t barTick = 192 * b;
-    chart::BarLines[b] = {0, barTick, 0, 139 - (barTick - play::CurrentTick) / 2, 1};
+    int32_t barTick = kMeasureTicks * b;
+    chart::BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::state.CurrentTick), 1};
   }
-  play::FirstBar = static_cast<int16_t>((play::CurrentTick / 192));
-  for (auto& held : play::LaneKeyHeld) held = -1;
-  play::GreatCount = 1234;
-  play::GoodCount = 56;
-  play::BadCount = 7;
-  play::PoorCount = 8;
-  play::Score = 87654.5;
-  play::Gauge = 92;
-  play::LastJudge = play::kJudgeTightGreat;
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 1000;
+  play::state.FirstBar = static_cast<int16_t>((play::state.CurrentTick / kMeasureTicks));
+  for (auto& held : play::state.LaneKeyHeld) held = -1;
+  play::state.GreatCount = 1234;
+  play::state.GoodCount = 56;
+  play::state.BadCount = 7;
+  play::state.PoorCount = 8;
+  play::state.Score = 87654.5;
+  play::state.Gauge = 92;
+  play::state.LastJudge = play::kJudgeTightGreat;
+  flow::state.SceneState = flow::Play;
+  flow::state.FrameCounter = 1000;
 }
 
 void BM_ComposeBusyPlayFrame(benchmark::State& state) {
@@ -54,14 +57,14 @@ void BM_ComposeBusyPlayFrame(benchmark::State& state) {
   LayOutBusyPlay();
   int notes = 0;
   for (const auto& ev : chart::ChartEvents) {
-    int32_t d = (ev.Tick - play::CurrentTick) / 2;
+    int32_t d = (ev.Tick - play::state.CurrentTick) / 2;
     notes += ev.Kind != chart::kBackground && d > -2 && d < 140;
   }
   for (auto _ : state) {
     // Three flashes midway through their run, so none of them ends during the benchmark.
-    for (int j = 1; j <= 3; ++j) play::LaneFlash[j] = {flow::FrameCounter - 3, 1};
+    for (int j = 1; j <= 3; ++j) play::state.LaneFlash[j] = {flow::state.FrameCounter - 3, 1};
     render::ComposeFrame();
-    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+    benchmark::DoNotOptimize(render::state.BackBuffer.pixels.data());
   }
   state.counters["notes_on_screen"] = notes;
   app::ResetAllState();
@@ -75,13 +78,13 @@ void BM_ComposeSelectFrame(benchmark::State& state) {
     app::ScoreTable[id].ClearLamp = static_cast<int16_t>(id % 5);
     app::ScoreTable[id].BestScore = 1000 * id;
   }
-  flow::SceneState = flow::Select;
-  input::MenuCursor = 5;
-  input::ScrollTarget = 600;
+  flow::state.SceneState = flow::Select;
+  input::state.MenuCursor = 5;
+  input::state.ScrollTarget = 600;
   for (auto _ : state) {
-    render::ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
+    render::state.ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
     render::ComposeFrame();
-    benchmark::DoNotOptimize(render::BackBuffer.pixels.data());
+    benchmark::DoNotOptimize(render::state.BackBuffer.pixels.data());
   }
   app::ResetAllState();
 }

@@ -26,7 +26,8 @@ void BM_PeakMemoryInPlay(benchmark::State& state) {
   for (auto _ : state) {
     loadMs = game_bench::StartBuiltInPlay(kMostSoundsChart);
     state.SetIterationTime(loadMs / 1000.0);
-    for (int i = 0; i < kPlayFrames && flow::SceneState == flow::Play; ++i) game_bench::Frame();
+    for (int i = 0; i < kPlayFrames && flow::state.SceneState == flow::Play; ++i)
+      game_bench::Frame();
   }
   const chart::ChartEntry* entry = chart::FindChart(kMostSoundsChart);
   state.counters["sounds"] = entry ? static_cast<double>(entry->sounds.size()) : 0;

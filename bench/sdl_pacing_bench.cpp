@@ -96,7 +96,7 @@ void RunPaced(benchmark::State& state) {
     starts.push_back(game_bench::NowMs());
     game_bench::Frame();
     // The budget this frame waited for: the one of the counter the dispatchers left.
-    budgets.push_back(app::FrameBudget(flow::FrameCounter));
+    budgets.push_back(app::FrameBudget(flow::state.FrameCounter));
     double took = game_bench::NowMs() - starts.back();
     if (took > longest) {
       ThreadUse after = ThreadNow();
@@ -226,7 +226,7 @@ void BM_FramePacingInPlay(benchmark::State& state) {
   RunPaced(state);
   Mix_SetPostMix(nullptr, nullptr);
   Mix_HookMusic(nullptr, nullptr);
-  state.counters["still_playing"] = flow::SceneState == flow::Play ? 1 : 0;
+  state.counters["still_playing"] = flow::state.SceneState == flow::Play ? 1 : 0;
   int rate = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&rate, &format, &channels);

@@ -19,7 +19,7 @@ class FrameLoop : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    flow::SceneState = kNoScene;  // no screen handles it: the frame stays white
+    flow::state.SceneState = kNoScene;  // no screen handles it: the frame stays white
   }
 };
 
@@ -49,14 +49,14 @@ TEST_F(FrameLoop, FramesStartOnTheSixteenSeventeenSeventeenSchedule) {
 
 TEST_F(FrameLoop, TransitionResetGivesTheBudgetOfTheNewCounter) {
   // A handler that resets FrameCounter to 0 gives that frame 16 ms; to 1, 17 ms.
-  flow::FrameCounter = 4;
+  flow::state.FrameCounter = 4;
   uint32_t before = headless::S().clock;
   app::RunFrame();  // counter 5: 17
   EXPECT_EQ(headless::S().clock - before, 17u + 2u);
-  flow::FrameCounter = -1;  // the next frame counts 0
+  flow::state.FrameCounter = -1;  // the next frame counts 0
   before = headless::S().clock;
   app::RunFrame();
-  EXPECT_EQ(flow::FrameCounter, 0);
+  EXPECT_EQ(flow::state.FrameCounter, 0);
   EXPECT_EQ(headless::S().clock - before, 16u + 2u);
 }
 
@@ -77,15 +77,15 @@ TEST_F(FrameLoop, AHostDrivenLoopRunsAFrameOnlyOnceItsBudgetIsSpent) {
   bool ran = false;
   EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(1));  // the first frame runs at once
   EXPECT_TRUE(ran);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   headless::S().clock += static_cast<uint32_t>(app::FrameBudget(1) - 1);
   EXPECT_EQ(app::HostFrameTick(ran), 1);  // early: nothing runs
   EXPECT_FALSE(ran);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   headless::S().clock += 1;
   EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(2));
   EXPECT_TRUE(ran);
-  EXPECT_EQ(flow::FrameCounter, 2);
+  EXPECT_EQ(flow::state.FrameCounter, 2);
 
   // An overrun: the next frame is due at once, and the one after gets its plain budget.
   headless::S().clock += static_cast<uint32_t>(app::FrameBudget(2));
@@ -95,7 +95,7 @@ TEST_F(FrameLoop, AHostDrivenLoopRunsAFrameOnlyOnceItsBudgetIsSpent) {
   headless::S().presentWorkMs = 0;
   EXPECT_EQ(app::HostFrameTick(ran), app::FrameBudget(4));
   EXPECT_TRUE(ran);
-  EXPECT_EQ(flow::FrameCounter, 4);
+  EXPECT_EQ(flow::state.FrameCounter, 4);
 }
 
 TEST_F(FrameLoop, WaitWithZeroOrLessReturnsAtOnce) {
@@ -155,7 +155,7 @@ TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
 }
 
 TEST_F(FrameLoop, FrameCounterOverflowEndsTheProgramAsMain) {
-  flow::FrameCounter = INT32_MAX;
+  flow::state.FrameCounter = INT32_MAX;
   EXPECT_EQ(RunUntilExit([] { app::Trap("Main", [] { app::RunFrame(); }); }), 1);
   EXPECT_EQ(app::LastExit.number, 6);
   EXPECT_EQ(app::LastExit.procedure, "Main");

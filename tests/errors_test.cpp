@@ -1,5 +1,5 @@
 // errors_test.cpp: the checked conversions and arithmetic raise the right numbered errors.
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -38,12 +38,12 @@ TEST_F(FlowScenario, KeysStartTransitionsOfTwentyAndTwentyFrames) {
       SCOPED_TRACE(::testing::Message() << c.name << ", counter " << counterBefore);
       Restart();
       c.enter();
-      input::MenuCursor = c.item;
-      flow::FrameCounter = counterBefore;
+      input::state.MenuCursor = c.item;
+      flow::state.FrameCounter = counterBefore;
       Press(c.key);
       Frame();
       Release(c.key);
-      std::vector<int32_t> drawn{flow::SceneState};
+      std::vector<int32_t> drawn{flow::state.SceneState};
       for (int32_t scene : Frames(39)) drawn.push_back(scene);
       EXPECT_EQ(drawn, TransitionFrames(c.first, c.second, c.destination));
     }
@@ -81,8 +81,8 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
       {"viewer from title", [] { EnterViewer(); }, flow::HiScore, 1},
       {"select from play",
        [] {
-         flow::SceneState = flow::PlayToSelect;  // as the end of a chart leaves play
-         flow::FrameCounter = 1;
+         flow::state.SceneState = flow::PlayToSelect;  // as the end of a chart leaves play
+         flow::state.FrameCounter = 1;
          ASSERT_TRUE(RunUntilScene(flow::Select));
        },
        flow::Select, 2},
@@ -91,41 +91,41 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
     SCOPED_TRACE(c.name);
     Restart();
     c.leave();
-    ASSERT_EQ(flow::SceneState, c.scene);
+    ASSERT_EQ(flow::state.SceneState, c.scene);
     Press(input::kKeyDown);
     Frame();
-    EXPECT_EQ(input::MenuCursor, 1);
-    EXPECT_EQ(input::RepeatMark, c.counter);
+    EXPECT_EQ(input::state.MenuCursor, 1);
+    EXPECT_EQ(input::state.RepeatMark, c.counter);
   }
 }
 
 TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
   Press(input::kKeySpace);
   ASSERT_TRUE(RunUntilScene(flow::Select, 60));
-  EXPECT_EQ(input::ConfirmHeld, -1);
+  EXPECT_EQ(input::state.ConfirmHeld, -1);
   Frames(100);
-  EXPECT_EQ(flow::SceneState, flow::Select);
+  EXPECT_EQ(flow::state.SceneState, flow::Select);
   Release(input::kKeySpace);
   Frame();
-  EXPECT_EQ(input::ConfirmHeld, 0);
+  EXPECT_EQ(input::state.ConfirmHeld, 0);
   Press(input::kKeySpace);
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
   EXPECT_EQ(chart::SelectedChart, 0);
 }
 
 // Back from play, nothing latches the confirm: a held one replays the row's normal chart at once,
 // even with right Shift still down, because the way back cleared the alternative.
 TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
-  input::MenuCursor = 8;
-  input::AltSelected = -1;
+  input::state.MenuCursor = 8;
+  input::state.AltSelected = -1;
   Press(input::kKeySpace);
   Press(input::kKeyRightShift);
-  flow::SceneState = flow::PlayToSelect;
-  flow::FrameCounter = 1;
+  flow::state.SceneState = flow::PlayToSelect;
+  flow::state.FrameCounter = 1;
   ASSERT_TRUE(RunUntilScene(flow::Select));
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
   EXPECT_EQ(chart::SelectedChart, 16);
 }
 
@@ -141,14 +141,14 @@ TEST_F(FlowScenario, EscapeHeldAcrossATransitionActsOnce) {
     Press(input::kKeyEscape);
     ASSERT_TRUE(RunUntilScene(flow::Title, 60));
     Frames(100);  // still held on the title: no jump to the exit item
-    EXPECT_EQ(input::MenuCursor, 0);
-    EXPECT_EQ(input::TitleCursorY, 121.0f);
+    EXPECT_EQ(input::state.MenuCursor, 0);
+    EXPECT_EQ(input::state.TitleCursorY, 121.0f);
     Release(input::kKeyEscape);
     Frame();
     Press(input::kKeyEscape);
     Frame();
-    EXPECT_EQ(input::MenuCursor, 2);
-    EXPECT_EQ(input::TitleCursorY, 147.0f);
+    EXPECT_EQ(input::state.MenuCursor, 2);
+    EXPECT_EQ(input::state.TitleCursorY, 147.0f);
   }
 }
 
@@ -176,10 +176,10 @@ TEST_F(FlowScenario, TitleActsOnAConfirmAlreadyDown) {
     SCOPED_TRACE(c.name);
     Restart();
     c.arrive();
-    EXPECT_EQ(flow::FrameCounter, c.counterBefore);
+    EXPECT_EQ(flow::state.FrameCounter, c.counterBefore);
     Frame();
-    EXPECT_EQ(flow::SceneState, flow::TitleToSelect);
-    EXPECT_EQ(flow::FrameCounter, 1);
+    EXPECT_EQ(flow::state.SceneState, flow::TitleToSelect);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
   }
 }
 
@@ -188,15 +188,15 @@ TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
   Frame();
   Release(input::kKeySpace);
   Frames(5);
-  ASSERT_EQ(flow::SceneState, flow::TitleToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::TitleToSelect);
   Press(input::kKeyW);
   Frame();
   Release(input::kKeyW);
   Frames(20);
-  ASSERT_EQ(flow::SceneState, flow::TitleToSelectOpening);
+  ASSERT_EQ(flow::state.SceneState, flow::TitleToSelectOpening);
   Press(input::kKeyW);
   Frame();
-  EXPECT_EQ(input::ZoomLevel, 2);
+  EXPECT_EQ(input::state.ZoomLevel, 2);
   EXPECT_EQ(headless::S().clientWidth, 240);
   EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL (x2.0)");
 }

@@ -37,101 +37,105 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
   for (const Case& c : cases) {
     SetUp();
     chart::SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
-    input::MenuCursor = 5;
-    flow::SceneState = c.first;
-    flow::FrameCounter = 1;  // set by whoever started the transition, in frame 1
+    input::state.MenuCursor = 5;
+    flow::state.SceneState = c.first;
+    flow::state.FrameCounter = 1;  // set by whoever started the transition, in frame 1
     for (int frame = 1; frame <= 40; ++frame) {
-      if (frame > 1) flow::FrameCounter++;
+      if (frame > 1) flow::state.FrameCounter++;
       flow::CountMain();
       int32_t expected = frame <= 20 ? c.first : frame <= 39 ? c.second : c.destination;
-      ASSERT_EQ(flow::SceneState, expected) << c.first << " frame " << frame;
-      EXPECT_EQ(flow::IsTransitionCode(flow::SceneState), frame < 40) << c.first << " " << frame;
+      ASSERT_EQ(flow::state.SceneState, expected) << c.first << " frame " << frame;
+      EXPECT_EQ(flow::IsTransitionCode(flow::state.SceneState), frame < 40)
+          << c.first << " " << frame;
     }
-    EXPECT_EQ(flow::FrameCounter, c.counterAfter) << c.first;
+    EXPECT_EQ(flow::state.FrameCounter, c.counterAfter) << c.first;
     TearDown();
   }
 }
 
 TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   // Into the list from the title: cursor and scroll at 0, confirm latched.
-  input::MenuCursor = 4;
-  input::ScrollTarget = 480;
-  render::ScrollPos = 300.0f;
-  flow::SceneState = flow::TitleToSelect;
-  flow::FrameCounter = 21;
+  input::state.MenuCursor = 4;
+  input::state.ScrollTarget = 480;
+  render::state.ScrollPos = 300.0f;
+  flow::state.SceneState = flow::TitleToSelect;
+  flow::state.FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::MenuCursor, 0);
-  EXPECT_EQ(input::ScrollTarget, 0);
-  EXPECT_EQ(render::ScrollPos, 0.0f);
-  flow::FrameCounter = 40;
+  EXPECT_EQ(input::state.MenuCursor, 0);
+  EXPECT_EQ(input::state.ScrollTarget, 0);
+  EXPECT_EQ(render::state.ScrollPos, 0.0f);
+  flow::state.FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(input::ConfirmHeld, -1);
+  EXPECT_EQ(input::state.ConfirmHeld, -1);
 
   // Back to the title: the cursor stands on the first entry.
-  input::MenuCursor = 2;
-  input::TitleCursorTargetY = 147;
-  input::TitleCursorY = 140.0f;
-  flow::SceneState = flow::BackTitle;
-  flow::FrameCounter = 21;
+  input::state.MenuCursor = 2;
+  input::state.TitleCursorTargetY = 147;
+  input::state.TitleCursorY = 140.0f;
+  flow::state.SceneState = flow::BackTitle;
+  flow::state.FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::MenuCursor, 0);
-  EXPECT_EQ(input::TitleCursorTargetY, 121);
-  EXPECT_EQ(input::TitleCursorY, 121.0f);
+  EXPECT_EQ(input::state.MenuCursor, 0);
+  EXPECT_EQ(input::state.TitleCursorTargetY, 121);
+  EXPECT_EQ(input::state.TitleCursorY, 121.0f);
 
   // From play: the list comes back on the row played, the alternative deselected.
-  input::MenuCursor = 9;
-  input::ScrollTarget = 1080;
-  input::AltSelected = -1;
-  input::ConfirmHeld = 0;
-  flow::SceneState = flow::PlayToSelect;
-  flow::FrameCounter = 21;
+  input::state.MenuCursor = 9;
+  input::state.ScrollTarget = 1080;
+  input::state.AltSelected = -1;
+  input::state.ConfirmHeld = 0;
+  flow::state.SceneState = flow::PlayToSelect;
+  flow::state.FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::AltSelected, 0);
-  EXPECT_EQ(input::MenuCursor, 9);
-  EXPECT_EQ(input::ScrollTarget, 1080);
-  flow::FrameCounter = 40;
+  EXPECT_EQ(input::state.AltSelected, 0);
+  EXPECT_EQ(input::state.MenuCursor, 9);
+  EXPECT_EQ(input::state.ScrollTarget, 1080);
+  flow::state.FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(input::ConfirmHeld, 0);
+  EXPECT_EQ(input::state.ConfirmHeld, 0);
 }
 
 TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
-  play::GreatCount = play::GoodCount = play::BadCount = play::PoorCount = play::Combo = 7;
-  play::Score = 5.0;
-  play::Gauge = 90.0;
-  play::LastJudge = play::kJudgeGood;
+  play::state.GreatCount = play::state.GoodCount = play::state.BadCount = play::state.PoorCount =
+      play::state.Combo = 7;
+  play::state.Score = 5.0;
+  play::state.Gauge = 90.0;
+  play::state.LastJudge = play::kJudgeGood;
   chart::SelectedChart = 27;
-  flow::SceneState = flow::SelectToPlay;
-  flow::FrameCounter = 21;
+  flow::state.SceneState = flow::SelectToPlay;
+  flow::state.FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(flow::SceneState, flow::SelectToPlayOpening);
-  EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount + play::Combo, 0);
-  EXPECT_EQ(play::Score, 0.0);
-  EXPECT_EQ(play::Gauge, 22.0);
-  EXPECT_EQ(play::LastJudge, play::kJudgeNone);
-  play::CurrentTick = 9;
-  play::NextTickTime = 3.0;
-  play::ScanStart = 4;
-  play::FirstBar = 2;
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlayOpening);
+  EXPECT_EQ(play::state.GreatCount + play::state.GoodCount + play::state.BadCount +
+                play::state.PoorCount + play::state.Combo,
+            0);
+  EXPECT_EQ(play::state.Score, 0.0);
+  EXPECT_EQ(play::state.Gauge, 22.0);
+  EXPECT_EQ(play::state.LastJudge, play::kJudgeNone);
+  play::state.CurrentTick = 9;
+  play::state.NextTickTime = 3.0;
+  play::state.ScanStart = 4;
+  play::state.FirstBar = 2;
   headless::S().clock = 0xFFFFFFF0u;
-  flow::FrameCounter = 40;
+  flow::state.FrameCounter = 40;
   flow::CountMain();
-  EXPECT_EQ(flow::SceneState, flow::Play);
-  EXPECT_EQ(flow::FrameCounter, 0);
-  EXPECT_EQ(play::CurrentTick, 0);
-  EXPECT_EQ(play::NextTickTime, 0.0);
-  EXPECT_EQ(play::ScanStart, 0);
-  EXPECT_EQ(play::FirstBar, 0);
-  EXPECT_EQ(play::PlayStartTime, 0xFFFFFFF0u);
+  EXPECT_EQ(flow::state.SceneState, flow::Play);
+  EXPECT_EQ(flow::state.FrameCounter, 0);
+  EXPECT_EQ(play::state.CurrentTick, 0);
+  EXPECT_EQ(play::state.NextTickTime, 0.0);
+  EXPECT_EQ(play::state.ScanStart, 0);
+  EXPECT_EQ(play::state.FirstBar, 0);
+  EXPECT_EQ(play::state.PlayStartTime, 0xFFFFFFF0u);
 }
 
 TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {
   for (int32_t scene : kTransitionCodes) {
     for (int32_t counter : {0, 1, 20, 22, 39, 41, 100}) {
-      flow::SceneState = scene;
-      flow::FrameCounter = counter;
+      flow::state.SceneState = scene;
+      flow::state.FrameCounter = counter;
       flow::CountMain();
-      EXPECT_EQ(flow::SceneState, scene) << scene << " at " << counter;
-      EXPECT_EQ(flow::FrameCounter, counter);
+      EXPECT_EQ(flow::state.SceneState, scene) << scene << " at " << counter;
+      EXPECT_EQ(flow::state.FrameCounter, counter);
     }
   }
 }

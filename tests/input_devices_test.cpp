@@ -22,8 +22,8 @@ TEST_F(InputDevices, InactiveWindowReadsNothingAndKeepsTheLastSnapshot) {
     SCOPED_TRACE(c.name);
     Restart();
     if (c.joystick) AttachJoystick();
-    flow::SceneState = flow::TitleToSelect;  // no handler: only the devices matter here
-    flow::FrameCounter = 2;
+    flow::state.SceneState = flow::TitleToSelect;  // no handler: only the devices matter here
+    flow::state.FrameCounter = 2;
     headless::State& s = headless::S();
 
     Press(input::kKeyDown);
@@ -37,23 +37,23 @@ TEST_F(InputDevices, InactiveWindowReadsNothingAndKeepsTheLastSnapshot) {
     Release(input::kKeyDown);
     s.joystick = platform::JoystickState{};
     Frames(3);
-    EXPECT_EQ(input::FocusLost, 1);
+    EXPECT_EQ(input::state.FocusLost, 1);
     EXPECT_EQ(s.keyboardReads, 1);
-    EXPECT_EQ(input::KeyState[input::kKeyDown], 0x80);
-    EXPECT_EQ(input::JoyState.lX, c.joystick ? -1000 : 0);
-    EXPECT_EQ(input::JoyState.rgbButtons[2], c.joystick ? 0x80 : 0);
+    EXPECT_EQ(input::state.KeyState[input::kKeyDown], 0x80);
+    EXPECT_EQ(input::state.JoyState.lX, c.joystick ? -1000 : 0);
+    EXPECT_EQ(input::state.JoyState.rgbButtons[2], c.joystick ? 0x80 : 0);
     EXPECT_EQ(s.keyboardAcquires, 0);
 
     // The first active frame takes the devices back and replaces the snapshot.
     s.windowActive = true;
     Frame();
-    EXPECT_EQ(input::FocusLost, 0);
+    EXPECT_EQ(input::state.FocusLost, 0);
     EXPECT_EQ(s.keyboardAcquires, 1);
     EXPECT_EQ(s.joystickAcquires, c.expectedJoystickAcquires);
     EXPECT_EQ(s.keyboardReads, 2);
-    EXPECT_EQ(input::KeyState[input::kKeyDown], 0);
-    EXPECT_EQ(input::JoyState.lX, 0);
-    EXPECT_EQ(input::JoyState.rgbButtons[2], 0);
+    EXPECT_EQ(input::state.KeyState[input::kKeyDown], 0);
+    EXPECT_EQ(input::state.JoyState.lX, 0);
+    EXPECT_EQ(input::state.JoyState.rgbButtons[2], 0);
 
     // Only once per focus loss.
     Frame();
@@ -66,12 +66,12 @@ TEST_F(InputDevices, StaleSnapshotKeepsDrivingTheMenuWhileInactive) {
   EnterSelect();
   Press(input::kKeyDown);
   Frame();
-  ASSERT_EQ(input::MenuCursor, 1);
+  ASSERT_EQ(input::state.MenuCursor, 1);
   headless::S().windowActive = false;
   Release(input::kKeyDown);
   Frames(31);
   // The key still reads as held, so the repeat goes on.
-  EXPECT_EQ(input::MenuCursor, 2);
+  EXPECT_EQ(input::state.MenuCursor, 2);
 }
 
 TEST_F(InputDevices, WithoutAJoystickTheStickAndButtonsAreNeverSeen) {
@@ -80,13 +80,13 @@ TEST_F(InputDevices, WithoutAJoystickTheStickAndButtonsAreNeverSeen) {
   headless::S().joystick.x = -1000;
   headless::S().joystick.y = 1000;
   for (int b : {0, 1, 2}) headless::S().joystick.buttons[b] = 0x80;
-  input::MenuCursor = 5;
+  input::state.MenuCursor = 5;
   Frames(40);
-  EXPECT_EQ(input::MenuCursor, 5);
-  EXPECT_EQ(flow::SceneState, flow::Select);
-  EXPECT_EQ(input::JoyState.lX, 0);
-  EXPECT_EQ(input::JoyState.lY, 0);
-  EXPECT_EQ(input::JoyState.rgbButtons[0], 0);
+  EXPECT_EQ(input::state.MenuCursor, 5);
+  EXPECT_EQ(flow::state.SceneState, flow::Select);
+  EXPECT_EQ(input::state.JoyState.lX, 0);
+  EXPECT_EQ(input::state.JoyState.lY, 0);
+  EXPECT_EQ(input::state.JoyState.rgbButtons[0], 0);
 }
 
 TEST_F(InputDevices, ZoomStepsSetClientSizeAndCaption) {
@@ -115,7 +115,7 @@ TEST_F(InputDevices, ZoomStepsSetClientSizeAndCaption) {
     Frame();
     Release(st.key);
     Frame();
-    EXPECT_EQ(input::ZoomLevel, st.level);
+    EXPECT_EQ(input::state.ZoomLevel, st.level);
     EXPECT_EQ(s.clientWidth, st.width);
     EXPECT_EQ(s.clientHeight, st.height);
     EXPECT_EQ(s.caption, st.caption);
@@ -125,10 +125,10 @@ TEST_F(InputDevices, ZoomStepsSetClientSizeAndCaption) {
 TEST_F(InputDevices, HoldingAZoomKeyStepsOnce) {
   Press(input::kKeyW);
   Frames(100);
-  EXPECT_EQ(input::ZoomLevel, 1);
+  EXPECT_EQ(input::state.ZoomLevel, 1);
   Press(input::kKeyQ);  // both held: Q steps back once as well
   Frames(100);
-  EXPECT_EQ(input::ZoomLevel, 0);
+  EXPECT_EQ(input::state.ZoomLevel, 0);
 }
 
 TEST_F(InputDevices, ZoomWorksInEveryScene) {
@@ -138,14 +138,14 @@ TEST_F(InputDevices, ZoomWorksInEveryScene) {
         flow::BackTitle, flow::BackTitleOpening, flow::Play, flow::PlayToSelect,
         flow::PlayToSelectOpening, flow::HiScore, flow::BackTitleFromViewer}) {
     SCOPED_TRACE(scene);
-    flow::SceneState = scene;
-    flow::FrameCounter = 5;
-    input::ZoomLevel = 2;
-    input::ZoomInHeld = 0;
+    flow::state.SceneState = scene;
+    flow::state.FrameCounter = 5;
+    input::state.ZoomLevel = 2;
+    input::state.ZoomInHeld = 0;
     Press(input::kKeyW);
     input::KeyMain();
     Release(input::kKeyW);
-    EXPECT_EQ(input::ZoomLevel, 3);
+    EXPECT_EQ(input::state.ZoomLevel, 3);
     EXPECT_EQ(headless::S().clientWidth, 360);
   }
 }
@@ -159,16 +159,16 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
     int key;
     int32_t number;
   } cases[] = {
-      {"KeyMain", flow::TitleToSelect, [] { input::ZoomLevel = INT16_MAX; }, input::kKeyW, 6},
-      {"KeyTitle", flow::Title, [] { input::MenuCursor = INT32_MAX; }, input::kKeyDown, 6},
+      {"KeyMain", flow::TitleToSelect, [] { input::state.ZoomLevel = INT16_MAX; }, input::kKeyW, 6},
+      {"KeyTitle", flow::Title, [] { input::state.MenuCursor = INT32_MAX; }, input::kKeyDown, 6},
       {"KeySelect", flow::Select, [] { chart::SongList.clear(); }, input::kKeySpace, 9},
       {"KeyHiScore", flow::HiScore, [] { chart::SongList.clear(); }, input::kKeyRightShift, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
     Restart();
-    flow::SceneState = c.scene;
-    flow::FrameCounter = 5;
+    flow::state.SceneState = c.scene;
+    flow::state.FrameCounter = 5;
     c.arrange();
     Press(c.key);
     EXPECT_EQ(testing_support::RunUntilExit([] { input::KeyMain(); }), 1);

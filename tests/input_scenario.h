@@ -21,8 +21,8 @@ class MenuScenario : public testing_support::GameTest {
     app::BaseCaption = "Kestrovan VANTREL";
     for (int i = 0; i < 6; ++i) app::KeyConfig[i] = app::kDefaultKeyConfig[i];
     chart::FillSongList();
-    input::TitleCursorTargetY = 121;
-    input::TitleCursorY = 121.0f;
+    input::state.TitleCursorTargetY = 121;
+    input::state.TitleCursorY = 121.0f;
     render::CreateBackBuffer();
   }
 
@@ -34,7 +34,7 @@ class MenuScenario : public testing_support::GameTest {
 
   static void AttachJoystick() {
     headless::S().joystickAttached = true;
-    input::JoystickCount = 1;
+    input::state.JoystickCount = 1;
   }
 
   // One whole frame of the loop.
@@ -45,7 +45,7 @@ class MenuScenario : public testing_support::GameTest {
     std::vector<int32_t> drawn;
     for (int i = 0; i < n; ++i) {
       Frame();
-      drawn.push_back(flow::SceneState);
+      drawn.push_back(flow::state.SceneState);
     }
     return drawn;
   }
@@ -55,7 +55,7 @@ class MenuScenario : public testing_support::GameTest {
     std::vector<int32_t> trace;
     for (int i = 0; i < n; ++i) {
       Frame();
-      trace.push_back(input::MenuCursor);
+      trace.push_back(input::state.MenuCursor);
     }
     return trace;
   }
@@ -64,14 +64,14 @@ class MenuScenario : public testing_support::GameTest {
   static bool RunUntilScene(int32_t scene, int limit = 200) {
     for (int i = 0; i < limit; ++i) {
       Frame();
-      if (flow::SceneState == scene) return true;
+      if (flow::state.SceneState == scene) return true;
     }
     return false;
   }
 
   // Title item to select screen (0) or viewer (1) through the real transition, all keys up.
   static void EnterFromTitle(int32_t item, int32_t scene) {
-    input::MenuCursor = item;
+    input::state.MenuCursor = item;
     Press(input::kKeySpace);
     Frame();
     Release(input::kKeySpace);

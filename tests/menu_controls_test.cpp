@@ -28,9 +28,9 @@ TEST_F(MenuControls, HeldDirectionMovesAtOnceThenEvery31FramesAndStopsAtTheEnd) 
     std::function<int32_t(int32_t)> position;  // expected position variable for a cursor
     const int32_t* actual;
   } screens[] = {
-      {"title", [] {}, 2, TitleY, &input::TitleCursorTargetY},
-      {"select", [] { EnterSelect(); }, 13, Scroll, &input::ScrollTarget},
-      {"viewer", [] { EnterViewer(); }, 13, Scroll, &input::ScrollTarget},
+      {"title", [] {}, 2, TitleY, &input::state.TitleCursorTargetY},
+      {"select", [] { EnterSelect(); }, 13, Scroll, &input::state.ScrollTarget},
+      {"viewer", [] { EnterViewer(); }, 13, Scroll, &input::state.ScrollTarget},
   };
   for (const Screen& sc : screens) {
     SCOPED_TRACE(sc.name);
@@ -58,11 +58,11 @@ TEST_F(MenuControls, HeldDirectionMovesAtOnceThenEvery31FramesAndStopsAtTheEnd) 
 
 TEST_F(MenuControls, NewerPressWinsAndEqualAgesCancel) {
   EnterSelect();
-  input::MenuCursor = 5;
+  input::state.MenuCursor = 5;
 
   Press(input::kKeyDown);
   Frames(10);
-  ASSERT_EQ(input::MenuCursor, 6);
+  ASSERT_EQ(input::state.MenuCursor, 6);
 
   // Up pressed while down is held moves up at once and keeps repeating up.
   Press(input::kKeyUp);
@@ -112,11 +112,11 @@ TEST_F(MenuControls, StickArrowsAndButtonsDriveTheSelectScreen) {
     AttachJoystick();
     EnterSelect();
     Frame();  // confirm released: the select screen takes a confirm from now on
-    input::MenuCursor = 5;
+    input::state.MenuCursor = 5;
     c.apply();
     Frame();
-    EXPECT_EQ(input::MenuCursor, c.cursor);
-    EXPECT_EQ(flow::SceneState, c.scene);
+    EXPECT_EQ(input::state.MenuCursor, c.cursor);
+    EXPECT_EQ(flow::state.SceneState, c.scene);
   }
 }
 
@@ -141,16 +141,16 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     SCOPED_TRACE(c.name);
     Restart();
     EnterSelect();
-    input::MenuCursor = c.row;
-    play::CurrentTick = 99;
+    input::state.MenuCursor = c.row;
+    play::state.CurrentTick = 99;
     if (c.shift == kHeldBefore) Press(input::kKeyRightShift);
     Frame();
     if (c.shift == kPressedWithConfirm) Press(input::kKeyRightShift);
     Press(input::kKeySpace);
     Frame();
-    EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
-    EXPECT_EQ(flow::FrameCounter, 1);
-    EXPECT_EQ(play::CurrentTick, 0);
+    EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
+    EXPECT_EQ(play::state.CurrentTick, 0);
     EXPECT_EQ(chart::SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
   }
@@ -175,15 +175,15 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
     SCOPED_TRACE(c.name);
     Restart();
     EnterSelect();
-    input::MenuCursor = c.from;
+    input::state.MenuCursor = c.from;
     Press(input::kKeyRightShift);
     Frame();
-    ASSERT_EQ(input::AltSelected, -1);
+    ASSERT_EQ(input::state.AltSelected, -1);
     Press(c.key);
     Press(input::kKeySpace);
     Frame();
-    EXPECT_EQ(input::MenuCursor, c.to);
-    EXPECT_EQ(flow::SceneState, flow::SelectToPlay);
+    EXPECT_EQ(input::state.MenuCursor, c.to);
+    EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
     EXPECT_EQ(chart::SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
   }
@@ -192,14 +192,14 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
 TEST_F(MenuControls, EscapeWithConfirmOnSelectGoesBackToTheTitle) {
   EnterSelect();
   Frame();
-  input::MenuCursor = 4;
+  input::state.MenuCursor = 4;
   Press(input::kKeyEscape);
   Press(input::kKeySpace);
   Frame();
   // The confirm ran first and chose the chart; Escape then overrode the scene.
   EXPECT_EQ(chart::SelectedChart, 8);
-  EXPECT_EQ(flow::SceneState, flow::BackTitle);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::BackTitle);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   Release(input::kKeyEscape);
   Release(input::kKeySpace);
   EXPECT_TRUE(RunUntilScene(flow::Title, 40));
@@ -213,12 +213,12 @@ TEST_F(MenuControls, TitleConfirmStartsTheItemUnderTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Restart();
-    flow::FrameCounter = 500;
-    input::MenuCursor = c.item;
+    flow::state.FrameCounter = 500;
+    input::state.MenuCursor = c.item;
     Press(input::kKeyReturn);
     Frame();
-    EXPECT_EQ(flow::SceneState, c.scene);
-    EXPECT_EQ(flow::FrameCounter, 1);
+    EXPECT_EQ(flow::state.SceneState, c.scene);
+    EXPECT_EQ(flow::state.FrameCounter, 1);
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
     SCOPED_TRACE(c.name);
     Restart();
     AttachJoystick();
-    input::MenuCursor = c.item;
+    input::state.MenuCursor = c.item;
     if (c.key < 0)
       headless::S().joystick.buttons[0] = 0x80;
     else
@@ -249,12 +249,12 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
 }
 
 TEST_F(MenuControls, FirstEscapeOnTheTitleJumpsToExitSecondLeaves) {
-  input::MenuCursor = 0;
+  input::state.MenuCursor = 0;
   Press(input::kKeyEscape);
   Frames(60);  // held: one jump, no exit
-  EXPECT_EQ(input::MenuCursor, 2);
-  EXPECT_EQ(input::TitleCursorTargetY, 147);
-  EXPECT_EQ(input::TitleCursorY, 147.0f);
+  EXPECT_EQ(input::state.MenuCursor, 2);
+  EXPECT_EQ(input::state.TitleCursorTargetY, 147);
+  EXPECT_EQ(input::state.TitleCursorY, 147.0f);
   Release(input::kKeyEscape);
   Frame();
   Press(input::kKeyEscape);
@@ -275,18 +275,18 @@ TEST_F(MenuControls, ViewerTracksTheAlternativeTakesNoConfirmAndEscapesToTheTitl
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.name);
-    input::MenuCursor = st.row;
+    input::state.MenuCursor = st.row;
     st.shift ? Press(input::kKeyRightShift) : Release(input::kKeyRightShift);
     Frame();
-    EXPECT_EQ(input::AltSelected, st.alt);
+    EXPECT_EQ(input::state.AltSelected, st.alt);
   }
   Press(input::kKeySpace);
   Frames(5);
-  EXPECT_EQ(flow::SceneState, flow::HiScore);
+  EXPECT_EQ(flow::state.SceneState, flow::HiScore);
   Press(input::kKeyEscape);
   Frame();
-  EXPECT_EQ(flow::SceneState, flow::BackTitleFromViewer);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(flow::state.SceneState, flow::BackTitleFromViewer);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
 }
 
 }  // namespace

@@ -53,28 +53,28 @@ TEST_F(PlayJudge, EachWindowAppliesItsRowOfTheTable) {
                {41, 4}, {-56, 4}, {57, 5}, {-57, 5}, {-120, 5}, {120, 5}, {-121, 0}, {121, 0}};
   for (const Case& c : cases) {
     Load({Bg(0, 9), Note(11, 500, 40)}, 150, 100, 4);
-    play::LaneLastNote[1] = Note(11, 500, 40);
-    play::Combo = 3;
-    play::Score = 1000;
-    play::Gauge = 50;
-    flow::FrameCounter = 33;
+    play::state.LaneLastNote[1] = Note(11, 500, 40);
+    play::state.Combo = 3;
+    play::state.Score = 1000;
+    play::state.Gauge = 50;
+    flow::state.FrameCounter = 33;
     headless::S().clock = 4242;
     AtTick(500 + c.offset);
     play::KeyJudge(11);
     const Effect& e = byCode[c.code];
     SCOPED_TRACE(testing::Message() << "offset " << c.offset);
-    EXPECT_EQ(play::GreatCount, e.great);
-    EXPECT_EQ(play::GoodCount, e.good);
-    EXPECT_EQ(play::BadCount, e.bad);
-    EXPECT_EQ(play::PoorCount, e.poor);
-    EXPECT_EQ(play::Combo, e.combo);
-    EXPECT_DOUBLE_EQ(play::Score, e.score);
-    EXPECT_DOUBLE_EQ(play::Gauge, e.gauge);
+    EXPECT_EQ(play::state.GreatCount, e.great);
+    EXPECT_EQ(play::state.GoodCount, e.good);
+    EXPECT_EQ(play::state.BadCount, e.bad);
+    EXPECT_EQ(play::state.PoorCount, e.poor);
+    EXPECT_EQ(play::state.Combo, e.combo);
+    EXPECT_DOUBLE_EQ(play::state.Score, e.score);
+    EXPECT_DOUBLE_EQ(play::state.Gauge, e.gauge);
     EXPECT_EQ(chart::ChartEvents[1].Pending, e.pending);
-    EXPECT_EQ(play::LaneFlash[1].FlashOn, e.flash);
-    EXPECT_EQ(play::LaneFlash[1].FlashStart, e.flash ? 33 : 0);
-    EXPECT_EQ(play::LastJudge, e.judge);
-    EXPECT_EQ(play::LastJudgeTime, 4242u);  // refreshed even beyond every window
+    EXPECT_EQ(play::state.LaneFlash[1].FlashOn, e.flash);
+    EXPECT_EQ(play::state.LaneFlash[1].FlashStart, e.flash ? 33 : 0);
+    EXPECT_EQ(play::state.LastJudge, e.judge);
+    EXPECT_EQ(play::state.LastJudgeTime, 4242u);  // refreshed even beyond every window
     EXPECT_EQ(sounds, std::vector<int16_t>{40});
   }
 }
@@ -153,47 +153,47 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
     Load({Bg(0, 9), Note(11, 4000, 11), Note(12, 4000, 12), Note(13, 4000, 13)});
     for (const Input& f : c.frames) {
       input::ResetState();
-      for (int k : f.keys) input::KeyState[k] = 0x80;
-      for (int b : f.buttons) input::JoyState.rgbButtons[b] = 0x80;
-      input::JoyState.lY = f.lY;
+      for (int k : f.keys) input::state.KeyState[k] = 0x80;
+      for (int b : f.buttons) input::state.JoyState.rgbButtons[b] = 0x80;
+      input::state.JoyState.lY = f.lY;
       play::KeyPlay();
     }
     EXPECT_EQ(sounds, c.judged) << c.name;
-    EXPECT_EQ(flow::SceneState, flow::Play) << c.name;
+    EXPECT_EQ(flow::state.SceneState, flow::Play) << c.name;
   }
 }
 
 TEST_F(PlayJudge, HeldFlagsAreMinusOneWhileHeldAndZeroAfterRelease) {
   Load({Bg(0, 9)});
-  input::KeyState[44] = 1;
-  input::JoyState.lY = -1000;
+  input::state.KeyState[44] = 1;
+  input::state.JoyState.lY = -1000;
   play::KeyPlay();
-  EXPECT_EQ(play::LaneKeyHeld[0], -1);
-  EXPECT_EQ(play::LaneKeyHeld[1], 0);
-  EXPECT_EQ(play::LaneKeyHeld[2], 0);
-  EXPECT_EQ(play::LaneKeyHeld[3], -1);
-  input::KeyState[44] = 0;
-  input::JoyState.lY = 0;
+  EXPECT_EQ(play::state.LaneKeyHeld[0], -1);
+  EXPECT_EQ(play::state.LaneKeyHeld[1], 0);
+  EXPECT_EQ(play::state.LaneKeyHeld[2], 0);
+  EXPECT_EQ(play::state.LaneKeyHeld[3], -1);
+  input::state.KeyState[44] = 0;
+  input::state.JoyState.lY = 0;
   play::KeyPlay();
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(play::LaneKeyHeld[c], 0) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(play::state.LaneKeyHeld[c], 0) << c;
 }
 
 TEST_F(PlayJudge, AnEmptyPoorMarksTheNoteWhichStillScoresWhenHitOnTime) {
   Load({Bg(0, 9), Note(11, 200, 40)}, 125, 100, 1);
-  play::Combo = 5;
+  play::state.Combo = 5;
   AtTick(120);  // 80 ticks early: past BAD (47), inside POOR (100)
   play::KeyJudge(11);
-  EXPECT_EQ(play::PoorCount, 1);
-  EXPECT_EQ(play::Combo, 5);
-  EXPECT_DOUBLE_EQ(play::Gauge, 20.0);
+  EXPECT_EQ(play::state.PoorCount, 1);
+  EXPECT_EQ(play::state.Combo, 5);
+  EXPECT_DOUBLE_EQ(play::state.Gauge, 20.0);
   EXPECT_EQ(chart::ChartEvents[1].Pending, -1);
-  EXPECT_EQ(play::LastJudge, play::kJudgePoor);
+  EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
   AtTick(200);
   play::KeyJudge(11);
-  EXPECT_EQ(play::GreatCount, 1);
-  EXPECT_EQ(play::PoorCount, 1);
-  EXPECT_EQ(play::Combo, 6);
-  EXPECT_DOUBLE_EQ(play::Score, 100000.0);
+  EXPECT_EQ(play::state.GreatCount, 1);
+  EXPECT_EQ(play::state.PoorCount, 1);
+  EXPECT_EQ(play::state.Combo, 6);
+  EXPECT_DOUBLE_EQ(play::state.Score, 100000.0);
   EXPECT_EQ(chart::ChartEvents[1].Pending, 0);
   EXPECT_EQ(sounds, (std::vector<int16_t>{40, 40}));
 }
@@ -212,32 +212,34 @@ TEST_F(PlayJudge, AnEmptyPoorPlaysTheLanesLastReachedNoteWhenThatIsNearer) {
   };
   for (const Case& c : cases) {
     Load({Bg(0, 9), Note(11, c.lastTick, 55, 0), Note(11, 250, 66)});
-    play::LaneLastNote[1] = Note(11, c.lastTick, 55);
+    play::state.LaneLastNote[1] = Note(11, c.lastTick, 55);
     AtTick(170);
     play::KeyJudge(11);
     EXPECT_EQ(sounds, std::vector<int16_t>{c.sound}) << c.name;
     EXPECT_EQ(chart::ChartEvents[2].Pending, -1) << c.name;
     EXPECT_EQ(chart::ChartEvents[1].Pending, 0) << c.name;
-    EXPECT_EQ(play::PoorCount, 1) << c.name;
+    EXPECT_EQ(play::state.PoorCount, 1) << c.name;
   }
 }
 
 TEST_F(PlayJudge, APressBeyondEveryWindowOnlyRefreshesTheDisplayAndPlaysTheSound) {
   Load({Bg(0, 9), Note(11, 1000, 5)});
-  play::LastJudge = play::kJudgeGreat;
-  play::LastJudgeTime = start;
-  play::Combo = 3;
+  play::state.LastJudge = play::kJudgeGreat;
+  play::state.LastJudgeTime = start;
+  play::state.Combo = 3;
   headless::S().clock = start + 50;
   AtTick(10);
   play::KeyJudge(11);
-  EXPECT_EQ(play::LastJudge, play::kJudgeGreat);
-  EXPECT_EQ(play::LastJudgeTime, start + 50);
+  EXPECT_EQ(play::state.LastJudge, play::kJudgeGreat);
+  EXPECT_EQ(play::state.LastJudgeTime, start + 50);
   EXPECT_EQ(sounds, std::vector<int16_t>{5});
-  EXPECT_EQ(play::GreatCount + play::GoodCount + play::BadCount + play::PoorCount, 0);
-  EXPECT_EQ(play::Combo, 3);
-  EXPECT_DOUBLE_EQ(play::Gauge, 22.0);
+  EXPECT_EQ(
+      play::state.GreatCount + play::state.GoodCount + play::state.BadCount + play::state.PoorCount,
+      0);
+  EXPECT_EQ(play::state.Combo, 3);
+  EXPECT_DOUBLE_EQ(play::state.Gauge, 22.0);
   EXPECT_EQ(chart::ChartEvents[1].Pending, 1);
-  EXPECT_EQ(play::LaneFlash[1].FlashOn, 0);
+  EXPECT_EQ(play::state.LaneFlash[1].FlashOn, 0);
 }
 
 TEST_F(PlayJudge, PressesAfterALanesLastNoteJudgeNothing) {
@@ -257,45 +259,45 @@ TEST_F(PlayJudge, PressesAfterALanesLastNoteJudgeNothing) {
       AtTick(0);
       play::KeyJudge(11);
     } else {
-      play::GreatCount = 1;
-      play::Combo = 1;
-      play::Score = 50000;
-      play::Gauge += 200.0 / 2;
+      play::state.GreatCount = 1;
+      play::state.Combo = 1;
+      play::state.Score = 50000;
+      play::state.Gauge += 200.0 / 2;
     }
     AtTick(48);
     play::KeyJudge(11);
-    ASSERT_DOUBLE_EQ(play::Score, 100000.0) << c.name;
+    ASSERT_DOUBLE_EQ(play::state.Score, 100000.0) << c.name;
     sounds.clear();
     for (int32_t tick : {0, 2, 48, 49, 60, 140}) {
       headless::S().clock = start + 10 * static_cast<uint32_t>(tick);
       AtTick(tick);
       play::KeyJudge(11);
-      EXPECT_EQ(play::LastJudgeTime, start + 10 * static_cast<uint32_t>(tick)) << c.name;
+      EXPECT_EQ(play::state.LastJudgeTime, start + 10 * static_cast<uint32_t>(tick)) << c.name;
     }
     EXPECT_EQ(sounds, std::vector<int16_t>(6, c.firstSound)) << c.name;
-    EXPECT_EQ(play::GreatCount, 2) << c.name;
-    EXPECT_EQ(play::GoodCount + play::BadCount + play::PoorCount, 0) << c.name;
-    EXPECT_EQ(play::Combo, 2) << c.name;
-    EXPECT_LE(play::Score, 100000.0) << c.name;
-    EXPECT_DOUBLE_EQ(play::Gauge, 22.0 + 2 * 200.0 / 2) << c.name;
+    EXPECT_EQ(play::state.GreatCount, 2) << c.name;
+    EXPECT_EQ(play::state.GoodCount + play::state.BadCount + play::state.PoorCount, 0) << c.name;
+    EXPECT_EQ(play::state.Combo, 2) << c.name;
+    EXPECT_LE(play::state.Score, 100000.0) << c.name;
+    EXPECT_DOUBLE_EQ(play::state.Gauge, 22.0 + 2 * 200.0 / 2) << c.name;
     EXPECT_EQ(chart::ChartEvents[0].Pending, 0) << c.name;
   }
 }
 
 TEST_F(PlayJudge, EscapeAbandonsThePlayOncePerPress) {
   Load({Bg(0, 9)});
-  flow::FrameCounter = 300;
-  input::KeyState[input::kKeyEscape] = 1;
+  flow::state.FrameCounter = 300;
+  input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
-  EXPECT_EQ(flow::FrameCounter, 1);
-  EXPECT_EQ(input::EscapeHeld, -1);
-  flow::SceneState = flow::Play;
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
+  EXPECT_EQ(input::state.EscapeHeld, -1);
+  flow::state.SceneState = flow::Play;
   play::KeyPlay();  // still held: nothing
-  EXPECT_EQ(flow::SceneState, flow::Play);
-  input::KeyState[input::kKeyEscape] = 0;
+  EXPECT_EQ(flow::state.SceneState, flow::Play);
+  input::state.KeyState[input::kKeyEscape] = 0;
   play::KeyPlay();
-  EXPECT_EQ(input::EscapeHeld, 0);
+  EXPECT_EQ(input::state.EscapeHeld, 0);
 }
 
 TEST_F(PlayJudge, FaultsEndTheProgramUnderTheRightName) {
@@ -333,7 +335,7 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
     Load({Bg(0, 9)});
     app::KeyConfig[c.entry] = c.value;
     headless::S().keys[c.heldKey] = c.heldKey ? 0x80 : 0;
-    input::KeyState[c.heldKey] = headless::S().keys[c.heldKey];
+    input::state.KeyState[c.heldKey] = headless::S().keys[c.heldKey];
     // KeyPlay has no trap of its own: the error reaches its caller.
     try {
       play::KeyPlay();

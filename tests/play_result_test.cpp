@@ -121,12 +121,12 @@ TEST_F(PlayResult, TheLampOnlyRisesAndABetterScoreReplacesTheRecord) {
     r.BestBad = c.countsBefore.bad;
     r.BestPoor = c.countsBefore.poor;
     r.Spare[0] = 0x5A;
-    play::GreatCount = c.play.great;
-    play::GoodCount = c.play.good;
-    play::BadCount = c.play.bad;
-    play::PoorCount = c.play.poor;
-    play::Gauge = c.gauge;
-    play::Score = c.score;
+    play::state.GreatCount = c.play.great;
+    play::state.GoodCount = c.play.good;
+    play::state.BadCount = c.play.bad;
+    play::state.PoorCount = c.play.poor;
+    play::state.Gauge = c.gauge;
+    play::state.Score = c.score;
     play::HiScoreCheck();
     EXPECT_EQ(r.ClearLamp, c.lamp) << c.name;
     EXPECT_EQ(r.BestScore, c.best) << c.name;
@@ -137,9 +137,9 @@ TEST_F(PlayResult, TheLampOnlyRisesAndABetterScoreReplacesTheRecord) {
 
 TEST_F(PlayResult, AChangedRecordIsWrittenToTheScoreFileAtOnce) {
   chart::SelectedChart = 9;
-  play::GreatCount = 10;
-  play::Score = 99999.5;
-  play::Gauge = 90;
+  play::state.GreatCount = 10;
+  play::state.Score = 99999.5;
+  play::state.Gauge = 90;
   play::HiScoreCheck();
   int32_t best = 0;
   int16_t lamp = 0;
@@ -151,8 +151,8 @@ TEST_F(PlayResult, AChangedRecordIsWrittenToTheScoreFileAtOnce) {
 TEST_F(PlayResult, AnUnchangedRecordWritesNothing) {
   chart::SelectedChart = 9;
   app::ScoreTable[9] = app::ScoreRecord{100000, 10, 0, 0, 0, {}, {}, 4};
-  play::GreatCount = 10;
-  play::Score = 100000;
+  play::state.GreatCount = 10;
+  play::state.Score = 100000;
   play::HiScoreCheck();
   EXPECT_FALSE(platform::FileExists(app::AppDir + "score.ini"));
 }
@@ -160,7 +160,7 @@ TEST_F(PlayResult, AnUnchangedRecordWritesNothing) {
 TEST_F(PlayResult, AFailedWriteIsNoError) {
   platform::Faults().failRename = true;
   chart::SelectedChart = 2;
-  play::Score = 500;
+  play::state.Score = 500;
   int status = testing_support::RunUntilExit([] { play::HiScoreCheck(); });
   EXPECT_EQ(status, -1);
   EXPECT_EQ(app::ScoreTable[2].BestScore, 500);
@@ -172,7 +172,7 @@ TEST_F(PlayResult, TheEndOfTheChartStoresTheRecord) {
   AtTick(10);
   play::KeyJudge(11);
   StepAt(480);  // tick 48: the end of the only measure
-  ASSERT_EQ(flow::SceneState, flow::PlayToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   int32_t best = 0;
   int16_t lamp = 0;
   ASSERT_TRUE(StoredRecord(4, best, lamp));
@@ -186,9 +186,9 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   Load({Bg(0, 1), Note(11, 10, 2)}, 125, 1, 1);
   AtTick(10);
   play::KeyJudge(11);
-  input::KeyState[input::kKeyEscape] = 1;
+  input::state.KeyState[input::kKeyEscape] = 1;
   play::KeyPlay();
-  ASSERT_EQ(flow::SceneState, flow::PlayToSelect);
+  ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   flow::CountMain();  // the scene no longer runs the play clock
   EXPECT_EQ(app::ScoreTable[4].BestScore, 1234);
   EXPECT_EQ(app::ScoreTable[4].ClearLamp, 2);

@@ -75,7 +75,7 @@ class PlayTest : public testing_support::GameTest {
   }
 
   // Puts the clock on a tick as the steps leave it (all ticks before it processed).
-  void AtTick(int32_t tick) { play::CurrentTick = tick; }
+  void AtTick(int32_t tick) { play::state.CurrentTick = tick; }
 
   std::vector<int16_t> sounds;
   uint32_t start = 0;

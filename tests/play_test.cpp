@@ -68,8 +68,8 @@ TEST_F(PlayClock, TicksFallDueAtTheSumOfTheTickLengthsAndStops) {
 TEST_F(PlayClock, TheToolsTimelineMatchesTheClockExactly) {
   // Odd tempos whose tick lengths are not exact in binary; a tempo change on tick 0, two on one
   // tick with a stop after them, and stops before and after a change.
-  const std::vector<ChartEvent> events = {Tempo(0, 97),  Stop(3, 7),   Tempo(9, 211),
-                                          Tempo(9, 151), Stop(9, 5),   Bg(20, 1),
+  const std::vector<ChartEvent> events = {Tempo(0, 97),  Stop(3, 7),    Tempo(9, 211),
+                                          Tempo(9, 151), Stop(9, 5),    Bg(20, 1),
                                           Stop(33, 3),   Tempo(40, 61), Stop(41, 13)};
   Load(events, 131);
   // Walked only to just past the last event, so the later ticks are the timeline's extension.
@@ -77,47 +77,47 @@ TEST_F(PlayClock, TheToolsTimelineMatchesTheClockExactly) {
   ASSERT_LT(tl.due.size(), 100u);
   for (uint32_t ms = 0; ms <= 4000; ++ms) {
     StepAt(ms);
-    ASSERT_EQ(play::CurrentTick, tl.TicksBy(ms)) << ms << " ms";
-    if (static_cast<size_t>(play::CurrentTick) < tl.due.size())
-      ASSERT_EQ(play::NextTickTime, tl.At(play::CurrentTick)) << ms << " ms";
+    ASSERT_EQ(play::state.CurrentTick, tl.TicksBy(ms)) << ms << " ms";
+    if (static_cast<size_t>(play::state.CurrentTick) < tl.due.size())
+      ASSERT_EQ(play::state.NextTickTime, tl.At(play::state.CurrentTick)) << ms << " ms";
   }
 }
 
 TEST_F(PlayClock, AStepBeforeTheNextTickStillRecomputesPositionsAndEnds) {
   Load({Bg(0, 1), Bg(5, 2)}, 125, 2);
   StepAt(0);
-  ASSERT_EQ(play::CurrentTick, 1);
+  ASSERT_EQ(play::state.CurrentTick, 1);
   chart::MsPerTick = 99.0;
   chart::MeasureSpans[chart::LastMeasure] = {0, 1};  // the chart now ends at tick 1
   StepAt(9);
-  EXPECT_EQ(play::CurrentTick, 1);
+  EXPECT_EQ(play::state.CurrentTick, 1);
   EXPECT_DOUBLE_EQ(chart::MsPerTick, 10.0);
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
 }
 
 TEST_F(PlayClock, OneStepCatchesUpAfterAStallAndCountsTheNotesThatWentBy) {
   Load({Bg(0, 1), Note(11, 5, 20), Note(12, 10, 21), Note(13, 60, 22), Bg(60, 2)});
-  play::Combo = 4;
+  play::state.Combo = 4;
   StepAt(0);
-  ASSERT_EQ(play::CurrentTick, 1);
+  ASSERT_EQ(play::state.CurrentTick, 1);
   StepAt(600);  // 60 ticks overdue
-  EXPECT_EQ(play::CurrentTick, 61);
+  EXPECT_EQ(play::state.CurrentTick, 61);
   EXPECT_EQ(sounds, (std::vector<int16_t>{1, 2}));
   // The notes at ticks 5 and 10 are 467 ms late within the catch-up; the one at 60 is not.
-  EXPECT_EQ(play::PoorCount, 2);
-  EXPECT_DOUBLE_EQ(play::Gauge, 10.0);
-  EXPECT_EQ(play::Combo, 0);
-  EXPECT_EQ(play::LastJudge, play::kJudgePoor);
-  EXPECT_EQ(play::LastJudgeTime, start + 600);
+  EXPECT_EQ(play::state.PoorCount, 2);
+  EXPECT_DOUBLE_EQ(play::state.Gauge, 10.0);
+  EXPECT_EQ(play::state.Combo, 0);
+  EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
+  EXPECT_EQ(play::state.LastJudgeTime, start + 600);
   EXPECT_EQ(chart::ChartEvents[1].Pending, 0);
   EXPECT_EQ(chart::ChartEvents[2].Pending, 0);
   EXPECT_EQ(chart::ChartEvents[3].Pending, 1);
-  EXPECT_EQ(play::LaneLastNote[1].Tick, 5);
-  EXPECT_EQ(play::LaneLastNote[1].Value, 20);
-  EXPECT_EQ(play::LaneLastNote[3].Tick, 60);
-  EXPECT_EQ(play::LaneLastNote[3].Value, 22);
+  EXPECT_EQ(play::state.LaneLastNote[1].Tick, 5);
+  EXPECT_EQ(play::state.LaneLastNote[1].Value, 20);
+  EXPECT_EQ(play::state.LaneLastNote[3].Tick, 60);
+  EXPECT_EQ(play::state.LaneLastNote[3].Value, 22);
   // The scan now starts at the last event 500 ms (50 ticks) or more behind tick 60.
-  EXPECT_EQ(play::ScanStart, 2);
+  EXPECT_EQ(play::state.ScanStart, 2);
 }
 
 TEST_F(PlayClock, ANoteGoesMissed467MsAfterItsTick) {
@@ -137,17 +137,17 @@ TEST_F(PlayClock, ANoteGoesMissed467MsAfterItsTick) {
   };
   for (const Case& c : cases) {
     Load({Bg(0, 1), Note(11, 10, 2, c.pending)}, c.bpm);
-    play::Combo = 7;
+    play::state.Combo = 7;
     StepAt(c.lastSafeMs);
     EXPECT_EQ(chart::ChartEvents[1].Pending, c.pending) << c.name;
-    EXPECT_EQ(play::LastJudge, play::kJudgeNone) << c.name;
+    EXPECT_EQ(play::state.LastJudge, play::kJudgeNone) << c.name;
     StepAt(c.missMs);
     EXPECT_EQ(chart::ChartEvents[1].Pending, 0) << c.name;
-    EXPECT_EQ(play::PoorCount, c.poor) << c.name;
-    EXPECT_DOUBLE_EQ(play::Gauge, c.gauge) << c.name;
-    EXPECT_EQ(play::Combo, 0) << c.name;
-    EXPECT_EQ(play::LastJudge, play::kJudgePoor) << c.name;
-    EXPECT_EQ(play::LastJudgeTime, start + c.missMs) << c.name;
+    EXPECT_EQ(play::state.PoorCount, c.poor) << c.name;
+    EXPECT_DOUBLE_EQ(play::state.Gauge, c.gauge) << c.name;
+    EXPECT_EQ(play::state.Combo, 0) << c.name;
+    EXPECT_EQ(play::state.LastJudge, play::kJudgePoor) << c.name;
+    EXPECT_EQ(play::state.LastJudgeTime, start + c.missMs) << c.name;
   }
 }
 
@@ -155,18 +155,18 @@ TEST_F(PlayClock, TheJudgementGoesOut1000MsAfterItWasLastSetOrRefreshed) {
   for (uint32_t t0 : {1000u, 0xFFFFFFFFu - 500u}) {
     // A far note: a press now is beyond every window and only refreshes the display.
     Load({Bg(0, 1), Note(11, 4000, 5)}, 125, 100, -1, t0);
-    play::LastJudge = play::kJudgeGood;
-    play::LastJudgeTime = start + 100;
+    play::state.LastJudge = play::kJudgeGood;
+    play::state.LastJudgeTime = start + 100;
     StepAt(1099);
-    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << t0;
+    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << t0;
     headless::S().clock = start + 900;
     play::KeyJudge(11);
     StepAt(1100);
-    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << "refreshed at 900 (t0 " << t0 << ")";
+    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << "refreshed at 900 (t0 " << t0 << ")";
     StepAt(1899);
-    EXPECT_EQ(play::LastJudge, play::kJudgeGood) << t0;
+    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << t0;
     StepAt(1900);
-    EXPECT_EQ(play::LastJudge, play::kJudgeNone) << t0;
+    EXPECT_EQ(play::state.LastJudge, play::kJudgeNone) << t0;
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(PlayClock, BarLinesStopBeingDrawnAtY138AndFirstBarFollows) {
   EXPECT_EQ(chart::BarLines[0].ScreenY, 139);
   EXPECT_EQ(chart::BarLines[0].Visible, 0);
   EXPECT_EQ(chart::BarLines[1].ScreenY, 139 - 47 / 2);
-  EXPECT_EQ(play::FirstBar, 0);
+  EXPECT_EQ(play::state.FirstBar, 0);
   StepAt(960);  // tick 97
   EXPECT_EQ(chart::BarLines[1].ScreenY, 139 + 24);
   // One tick past the line: -1 / 2 truncates to 0, so y 139 and no longer drawn.
@@ -184,21 +184,21 @@ TEST_F(PlayClock, BarLinesStopBeingDrawnAtY138AndFirstBarFollows) {
   EXPECT_EQ(chart::BarLines[2].Visible, 0);
   EXPECT_EQ(chart::BarLines[3].ScreenY, 139 - 47 / 2);
   EXPECT_NE(chart::BarLines[3].Visible, 0);
-  EXPECT_EQ(play::FirstBar, 2);
+  EXPECT_EQ(play::state.FirstBar, 2);
 }
 
 TEST_F(PlayClock, TheChartEndsWhenTheClockReachesTheEndOfTheLastMeasure) {
   chart::SelectedChart = 3;
   Load({Bg(0, 1), Note(11, 10, 3), Bg(500, 2)}, 125, 2);  // the last measure ends at tick 96
-  flow::FrameCounter = 57;
+  flow::state.FrameCounter = 57;
   StepAt(940);
-  EXPECT_EQ(play::CurrentTick, 95);
-  EXPECT_EQ(flow::SceneState, flow::Play);
+  EXPECT_EQ(play::state.CurrentTick, 95);
+  EXPECT_EQ(flow::state.SceneState, flow::Play);
   EXPECT_EQ(app::ScoreTable[3].ClearLamp, 0);
   StepAt(950);
-  EXPECT_EQ(play::CurrentTick, 96);
-  EXPECT_EQ(flow::SceneState, flow::PlayToSelect);
-  EXPECT_EQ(flow::FrameCounter, 1);
+  EXPECT_EQ(play::state.CurrentTick, 96);
+  EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
+  EXPECT_EQ(flow::state.FrameCounter, 1);
   EXPECT_EQ(app::ScoreTable[3].ClearLamp, 1);  // evaluated: the missed note keeps it at 1
   EXPECT_EQ(sounds, std::vector<int16_t>{1});  // the later event never fires
 }
@@ -219,9 +219,9 @@ TEST_F(PlayClock, TheGaugeIsKeptWithin0And100AfterEveryStep) {
   };
   for (const Case& c : cases) {
     Load({Bg(0, 1), Note(11, 0, 2, c.missInStep ? 1 : 0)});
-    play::Gauge = c.before;
+    play::state.Gauge = c.before;
     StepAt(500);
-    EXPECT_EQ(play::Gauge, c.after) << c.name;
+    EXPECT_EQ(play::state.Gauge, c.after) << c.name;
   }
 }
 

@@ -112,10 +112,10 @@ inline render::Surface SkinSheet() {
 
 // Puts the four fixture sheets and a white BackBuffer in place.
 inline void InstallSheets() {
-  render::FontSurface = FontSheet();
-  render::TitleSurface = TitleSheet();
-  render::SelectSurface = SelectSheet();
-  render::SkinSurface = SkinSheet();
+  render::state.FontSurface = FontSheet();
+  render::state.TitleSurface = TitleSheet();
+  render::state.SelectSurface = SelectSheet();
+  render::state.SkinSurface = SkinSheet();
   render::CreateBackBuffer();
 }
 
@@ -144,7 +144,8 @@ inline std::vector<chart::SongInfo> Songs(int n) {
 }
 
 inline uint32_t Px(int x, int y) {
-  return render::BackBuffer.pixels[static_cast<size_t>(y) * render::BackBuffer.width + x];
+  return render::state.BackBuffer
+      .pixels[static_cast<size_t>(y) * render::state.BackBuffer.width + x];
 }
 inline uint32_t TagAt(int x, int y) { return TagOf(Px(x, y)); }
 
@@ -172,13 +173,13 @@ inline std::pair<int, std::string> TextOnRow(int y, uint32_t tag = kBigGlyph) {
 // Number of BackBuffer pixels that are not white.
 inline int MarkedPixels() {
   int n = 0;
-  for (uint32_t px : render::BackBuffer.pixels) n += px != render::kWhite;
+  for (uint32_t px : render::state.BackBuffer.pixels) n += px != render::kWhite;
   return n;
 }
 
 // One frame of a screen routine as DrawMain composes it: cleared to white, then drawn.
 inline void DrawFrame(void (*routine)()) {
-  render::FillSurface(render::BackBuffer, render::kWhite);
+  render::FillSurface(render::state.BackBuffer, render::kWhite);
   routine();
 }
 

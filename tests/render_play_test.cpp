@@ -42,7 +42,7 @@ std::vector<int> NoteRowsAt(int x) {
 
 int NotePixels() {
   int n = 0;
-  for (uint32_t px : render::BackBuffer.pixels)
+  for (uint32_t px : render::state.BackBuffer.pixels)
     n += TagOf(px) == kNarrowNote || TagOf(px) == kWideNote;
   return n;
 }
@@ -73,7 +73,7 @@ TEST_F(PlayScreenTest, NoteVisibilityFollowsDistanceAndJudgement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    play::CurrentTick = now;
+    play::state.CurrentTick = now;
     chart::ChartEvents = {Note(chart::kLane1, now + c.ahead, c.pending, now + c.drawAhead)};
     DrawFrame(render::DrawPlay);
     if (c.row < 0) {
@@ -122,14 +122,14 @@ TEST_F(PlayScreenTest, NoteWalkStartsAtScanStartAndStopsAboveTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     chart::ChartEvents = c.events;
-    play::ScanStart = c.scanStart;
+    play::state.ScanStart = c.scanStart;
     DrawFrame(render::DrawPlay);
     EXPECT_EQ(NoteRowsAt(36), c.rows);
   }
 }
 
 TEST_F(PlayScreenTest, BottomPanelHidesNotesBelowTheJudgementRows) {
-  play::CurrentTick = 2;
+  play::state.CurrentTick = 2;
   chart::ChartEvents = {Note(chart::kLane1, 0)};  // 2 behind: rows 140 and 141
   DrawFrame(render::DrawPlay);
   EXPECT_EQ(TagAt(26, 140), kNarrowNote);
@@ -152,7 +152,7 @@ TEST_F(PlayScreenTest, BarLinesFromFirstBarUntilOneAboveTheScreen) {
       chart::BarLines[b].Visible = layout[b][1];
     }
     chart::LastMeasure = 4;
-    play::FirstBar = c.firstBar;
+    play::state.FirstBar = c.firstBar;
     DrawFrame(render::DrawPlay);
     std::vector<int> rows;
     for (int y = 0; y < render::kScreenHeight; ++y)
@@ -176,7 +176,7 @@ TEST_F(PlayScreenTest, KeyBeamsLightWhileTheirLaneIsHeld) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.held[0] << c.held[1] << c.held[2] << c.held[3]);
-    for (int i = 0; i < 4; ++i) play::LaneKeyHeld[i] = c.held[i];
+    for (int i = 0; i < 4; ++i) play::state.LaneKeyHeld[i] = c.held[i];
     DrawFrame(render::DrawPlay);
     // Each beam runs from row 0 down to row 138.
     EXPECT_EQ(TagAt(26, 0) == kNarrowBeam && TagAt(34, 138) == kNarrowBeam, c.narrow1);
@@ -197,8 +197,8 @@ TEST_F(PlayScreenTest, JudgementCellFollowsLastJudge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.judge << " at " << c.counter);
-    play::LastJudge = c.judge;
-    flow::FrameCounter = c.counter;
+    play::state.LastJudge = c.judge;
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawPlay);
     if (c.cell < 0) {
       EXPECT_NE(TagAt(7, 100), kJudgement);
@@ -214,9 +214,9 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
   const int x[4] = {0, 27, 37, 13};
   for (int j = 1; j <= 3; ++j) {
     SCOPED_TRACE(j);
-    play::LaneFlash[j] = {50, 1};
+    play::state.LaneFlash[j] = {50, 1};
     for (int32_t counter = 50; counter <= 57; ++counter) {
-      flow::FrameCounter = counter;
+      flow::state.FrameCounter = counter;
       DrawFrame(render::DrawPlay);
       int age = counter - 50;
       if (age <= 6) {
@@ -225,7 +225,7 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
       } else {
         EXPECT_NE(TagAt(x[j], 136), kFlash) << counter;
       }
-      EXPECT_EQ(play::LaneFlash[j].FlashOn, age < 6 ? 1 : 0) << counter;
+      EXPECT_EQ(play::state.LaneFlash[j].FlashOn, age < 6 ? 1 : 0) << counter;
     }
   }
   // A record left on with an age outside 0..6 (the counter was reset meanwhile) shows nothing
@@ -235,11 +235,11 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
   } cases[] = {{50, 49, 1}, {50, 57, 1}, {1, 300, 1}, {50, 52, 0}, {50, 52, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " at " << c.counter << " on " << c.on);
-    play::LaneFlash[1] = {c.start, c.on};
-    flow::FrameCounter = c.counter;
+    play::state.LaneFlash[1] = {c.start, c.on};
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawPlay);
     EXPECT_NE(TagAt(27, 136), kFlash);
-    EXPECT_EQ(play::LaneFlash[1].FlashOn, c.on == 1 ? 0 : c.on);
+    EXPECT_EQ(play::state.LaneFlash[1].FlashOn, c.on == 1 ? 0 : c.on);
   }
 }
 
@@ -250,16 +250,16 @@ TEST_F(PlayScreenTest, CountersAreRightAlignedToColumn102) {
     int y;
     Text shown;
   } cases[] = {
-      {"great 0", [] { play::GreatCount = 0; }, 24, {94, "0"}},
-      {"good 305", [] { play::GoodCount = 305; }, 48, {78, "305"}},
-      {"bad 12", [] { play::BadCount = 12; }, 72, {86, "12"}},
-      {"poor 7", [] { play::PoorCount = 7; }, 96, {94, "7"}},
-      {"score 0", [] { play::Score = 0; }, 120, {94, "0"}},
-      {"score 100000", [] { play::Score = 100000; }, 120, {54, "100000"}},
-      {"score 2.5 to even", [] { play::Score = 2.5; }, 120, {94, "2"}},
-      {"score 3.5 to even", [] { play::Score = 3.5; }, 120, {94, "4"}},
-      {"score 99999.5 to even", [] { play::Score = 99999.5; }, 120, {54, "100000"}},
-      {"score 12345.4", [] { play::Score = 12345.4; }, 120, {62, "12345"}},
+      {"great 0", [] { play::state.GreatCount = 0; }, 24, {94, "0"}},
+      {"good 305", [] { play::state.GoodCount = 305; }, 48, {78, "305"}},
+      {"bad 12", [] { play::state.BadCount = 12; }, 72, {86, "12"}},
+      {"poor 7", [] { play::state.PoorCount = 7; }, 96, {94, "7"}},
+      {"score 0", [] { play::state.Score = 0; }, 120, {94, "0"}},
+      {"score 100000", [] { play::state.Score = 100000; }, 120, {54, "100000"}},
+      {"score 2.5 to even", [] { play::state.Score = 2.5; }, 120, {94, "2"}},
+      {"score 3.5 to even", [] { play::state.Score = 3.5; }, 120, {94, "4"}},
+      {"score 99999.5 to even", [] { play::state.Score = 99999.5; }, 120, {54, "100000"}},
+      {"score 12345.4", [] { play::state.Score = 12345.4; }, 120, {62, "12345"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,7 +278,7 @@ TEST_F(PlayScreenTest, GaugeSegmentsFromX55TwoPixelsApart) {
                {79.99, 24}, {80, 25},    {98, 30},  {100, 31}, {250, 33}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gauge);
-    play::Gauge = c.gauge;
+    play::state.Gauge = c.gauge;
     DrawFrame(render::DrawPlay);
     int found = 0;
     for (int x = 55; x < render::kScreenWidth; ++x) {
@@ -312,18 +312,18 @@ TEST_F(PlayScreenTest, PlayErrorsEndUnderDrawPlay) {
        9},
       {"negative FirstBar",
        [] {
-         play::FirstBar = -1;
+         play::state.FirstBar = -1;
          chart::LastMeasure = 0;
        },
        9},
       {"negative ScanStart",
        [] {
          chart::ChartEvents = {Note(11, 0)};
-         play::ScanStart = -1;
+         play::state.ScanStart = -1;
        },
        9},
-      {"gauge not a number", [] { play::Gauge = std::nan(""); }, 6},
-      {"score too large", [] { play::Score = 3e9; }, 6},
+      {"gauge not a number", [] { play::state.Gauge = std::nan(""); }, 6},
+      {"score too large", [] { play::state.Score = 3e9; }, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

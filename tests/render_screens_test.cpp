@@ -20,9 +20,9 @@ using Text = std::pair<int, std::string>;
 
 // Puts the banner strip at rest on row.
 void RestOn(int32_t row) {
-  input::MenuCursor = row;
-  input::ScrollTarget = 120 * row;
-  render::ScrollPos = static_cast<float>(120 * row);
+  input::state.MenuCursor = row;
+  input::state.ScrollTarget = 120 * row;
+  render::state.ScrollPos = static_cast<float>(120 * row);
 }
 
 // ---- title ------------------------------------------------------------------------------
@@ -55,10 +55,10 @@ TEST_F(RenderTest, TitleCursorBarGlidesOnePixelPerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " x" << c.frames);
-    input::TitleCursorY = c.start;
-    input::TitleCursorTargetY = c.target;
+    input::state.TitleCursorY = c.start;
+    input::state.TitleCursorTargetY = c.target;
     for (int i = 0; i < c.frames; ++i) DrawFrame(render::DrawTitle);
-    EXPECT_EQ(input::TitleCursorY, c.after);
+    EXPECT_EQ(input::state.TitleCursorY, c.after);
     EXPECT_EQ(CursorBarTop(), c.barTop);
     // Opaque, 80 x 9, from x 20 to 99.
     EXPECT_EQ(TagAt(99, c.barTop + 8), kCursorBar);
@@ -68,8 +68,8 @@ TEST_F(RenderTest, TitleCursorBarGlidesOnePixelPerFrame) {
 }
 
 TEST_F(RenderTest, TitleShowsPictureAndMenuLabels) {
-  input::TitleCursorY = 121;
-  input::TitleCursorTargetY = 121;
+  input::state.TitleCursorY = 121;
+  input::state.TitleCursorTargetY = 121;
   DrawFrame(render::DrawTitle);
   EXPECT_EQ(TagAt(0, 0), kTitlePicture);
   EXPECT_EQ(TagAt(119, 159), kTitlePicture);
@@ -97,20 +97,20 @@ TEST_F(RenderTest, ScrollPosClosesAnEighthOfTheGapEachFrame) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " " << c.start << " -> " << c.target);
-      render::ScrollPos = c.start;
-      input::ScrollTarget = c.target;
+      render::state.ScrollPos = c.start;
+      input::state.ScrollTarget = c.target;
       DrawFrame(strip.routine);
-      EXPECT_EQ(render::ScrollPos, c.first);
+      EXPECT_EQ(render::state.ScrollPos, c.first);
       DrawFrame(strip.routine);
-      EXPECT_EQ(render::ScrollPos, c.second);
+      EXPECT_EQ(render::state.ScrollPos, c.second);
     }
   }
 }
 
 TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
-  render::ScrollPos = 0;
-  input::MenuCursor = 1;
-  input::ScrollTarget = 120;
+  render::state.ScrollPos = 0;
+  input::state.MenuCursor = 1;
+  input::state.ScrollTarget = 120;
   auto row1At20 = [] { return Px(20, 50) == Colour(kBanner, 1 * 256 + 0); };
   DrawFrame(render::DrawSelect);
   EXPECT_EQ(TagAt(0, 0), kSongPicture);
@@ -121,11 +121,11 @@ TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
   EXPECT_TRUE(row1At20()) << "frame 42";
   // In single precision the strip comes to rest a little below 120, where it stays.
   for (int frame = 0; frame < 200; ++frame) DrawFrame(render::DrawSelect);
-  float rest = render::ScrollPos;
+  float rest = render::state.ScrollPos;
   EXPECT_LT(rest, 120.0f);
   EXPECT_GT(rest, 119.999f);
   DrawFrame(render::DrawSelect);
-  EXPECT_EQ(render::ScrollPos, rest);
+  EXPECT_EQ(render::state.ScrollPos, rest);
   EXPECT_TRUE(row1At20());
 }
 
@@ -155,10 +155,10 @@ TEST_F(RenderTest, BannersAreClippedByHandAtTheScreenEdges) {
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << strip.name << (alt ? " alt " : " ") << c.scrollPos << " -> " << c.target);
-        input::MenuCursor = 0;
-        input::AltSelected = alt ? -1 : 0;
-        render::ScrollPos = c.scrollPos;
-        input::ScrollTarget = c.target;
+        input::state.MenuCursor = 0;
+        input::state.AltSelected = alt ? -1 : 0;
+        render::state.ScrollPos = c.scrollPos;
+        input::state.ScrollTarget = c.target;
         DrawFrame(strip.routine);
         const uint32_t tag = alt ? kAltBanner : kBanner;
         int y = strip.bannerY + 3;
@@ -219,7 +219,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
       for (auto& r : app::ScoreTable) r = app::ScoreRecord{};
       app::ScoreTable[2 * 3 + (c.alt ? 1 : 0)].ClearLamp = c.lamp;
       app::ScoreTable[2 * 3 + (c.alt ? 0 : 1)].ClearLamp = 4;  // the other chart of the row
-      input::AltSelected = c.alt ? -1 : 0;
+      input::state.AltSelected = c.alt ? -1 : 0;
       RestOn(3);
       DrawFrame(strip.routine);
       EXPECT_EQ(GlyphsOnRow(strip.starY), c.stars);
@@ -227,10 +227,10 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   }
   // A banner half off screen keeps its stars where they fit: row 0 at e = -40.
   app::ScoreTable[0].ClearLamp = 4;
-  input::AltSelected = 0;
-  input::MenuCursor = 0;
-  render::ScrollPos = 60;
-  input::ScrollTarget = 60;
+  input::state.AltSelected = 0;
+  input::state.MenuCursor = 0;
+  render::state.ScrollPos = 60;
+  input::state.ScrollTarget = 60;
   DrawFrame(render::DrawSelect);
   EXPECT_EQ(GlyphsOnRow(69), (Glyphs{{8, '*'}, {20, '*'}, {32, '*'}}));
 }
@@ -269,7 +269,7 @@ TEST_F(RenderTest, SelectShowsBestScoreOnlyWhenThereIsOne) {
     SCOPED_TRACE(testing::Message() << c.normalBest << "/" << c.altBest << " alt " << c.alt);
     app::ScoreTable[2 * 4].BestScore = c.normalBest;
     app::ScoreTable[2 * 4 + 1].BestScore = c.altBest;
-    input::AltSelected = c.alt ? -1 : 0;
+    input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(4);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(21), c.line);
@@ -299,7 +299,7 @@ TEST_F(RenderTest, SelectLevelIsCentredStarsOrFourQuestionMarks) {
     SCOPED_TRACE(testing::Message() << c.level << "/" << c.altLevel << " alt " << c.alt);
     chart::SongList[2].Level = c.level;
     chart::SongList[2].AltLevel = c.altLevel;
-    input::AltSelected = c.alt ? -1 : 0;
+    input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(2);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(GlyphsOnRow(34), c.shown);
@@ -337,7 +337,7 @@ TEST_F(RenderTest, SelectTextLinesOfTheChosenRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "alt " << c.alt << " y " << c.y);
-    input::AltSelected = c.alt ? -1 : 0;
+    input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(6);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(c.y), c.line);
@@ -391,7 +391,7 @@ TEST_F(RenderTest, ViewerShowsTheRecordOfTheChosenChart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row << " alt " << c.alt);
-    input::AltSelected = c.alt ? -1 : 0;
+    input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(c.row);
     DrawFrame(render::DrawHiScore);
     EXPECT_EQ(ValueOf(Px(0, 0)), static_cast<uint32_t>(c.row)) << "song picture";
@@ -411,12 +411,12 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
     int32_t number;
     const char* procedure;
   } cases[] = {
-      {"select cursor past the list", [] { input::MenuCursor = 14; }, render::DrawSelect, 9,
+      {"select cursor past the list", [] { input::state.MenuCursor = 14; }, render::DrawSelect, 9,
        "DrawSelect"},
       {"select best score of chart 32",
        [] {
          chart::SongList[0].ChartId = 31;
-         input::AltSelected = -1;
+         input::state.AltSelected = -1;
        },
        render::DrawSelect, 9, "DrawSelect"},
       {"select lamps of a 17th row", [] { chart::SongList = Songs(17); }, render::DrawSelect, 9,
@@ -424,14 +424,15 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
       {"viewer record 2 x 16",
        [] {
          chart::SongList = Songs(17);
-         input::MenuCursor = 16;
+         input::state.MenuCursor = 16;
        },
        render::DrawHiScore, 9, "DrawHiScore"},
-      {"viewer cursor below the list", [] { input::MenuCursor = -1; }, render::DrawHiScore, 9,
+      {"viewer cursor below the list", [] { input::state.MenuCursor = -1; }, render::DrawHiScore, 9,
        "DrawHiScore"},
-      {"title bar far off", [] { input::TitleCursorY = 3e9f; }, render::DrawTitle, 6, "DrawTitle"},
-      {"strip position not a number", [] { render::ScrollPos = std::nanf(""); }, render::DrawSelect,
-       6, "DrawSelect"},
+      {"title bar far off", [] { input::state.TitleCursorY = 3e9f; }, render::DrawTitle, 6,
+       "DrawTitle"},
+      {"strip position not a number", [] { render::state.ScrollPos = std::nanf(""); },
+       render::DrawSelect, 6, "DrawSelect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -458,7 +459,7 @@ TEST_F(RenderTest, WipeClosesAndOpensEachBandFromItsTopEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counter);
-    flow::FrameCounter = c.counter;
+    flow::state.FrameCounter = c.counter;
     DrawFrame(render::DrawChange);
     for (int y = 0; y < render::kScreenHeight; ++y) {
       int r = y % 20;

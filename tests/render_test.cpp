@@ -44,7 +44,7 @@ TEST_F(RenderTest, BigFontPlacesOneGlyphEveryEightPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    render::FillSurface(render::BackBuffer, render::kWhite);
+    render::FillSurface(render::state.BackBuffer, render::kWhite);
     render::DrawString(c.text, c.x, c.y);
     EXPECT_EQ(MarkedPixels(), c.pixels);
     if (c.y >= 0 && c.y < render::kScreenHeight) {
@@ -52,12 +52,12 @@ TEST_F(RenderTest, BigFontPlacesOneGlyphEveryEightPixels) {
     }
   }
   // "START" ends on column 79; the 15th glyph of a long text ends on column 119.
-  render::FillSurface(render::BackBuffer, render::kWhite);
+  render::FillSurface(render::state.BackBuffer, render::kWhite);
   render::DrawString("START", 40, 121);
   EXPECT_EQ(Px(79, 129), Colour(kBigGlyph, 'T'));
   EXPECT_EQ(Px(80, 121), render::kWhite);
   EXPECT_EQ(Px(40, 130), render::kWhite);
-  render::FillSurface(render::BackBuffer, render::kWhite);
+  render::FillSurface(render::state.BackBuffer, render::kWhite);
   render::DrawString("ABCDEFGHIJKLMNOP", 0, 0);
   EXPECT_EQ(Px(119, 0), Colour(kBigGlyph, 'O'));
 }
@@ -106,7 +106,7 @@ TEST_F(RenderTest, SpriteCopyDrawsWhollyInsideOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    render::FillSurface(render::BackBuffer, render::kWhite);
+    render::FillSurface(render::state.BackBuffer, render::kWhite);
     render::BltFast(c.x, c.y, *c.sheet, c.src, c.keyed);
     EXPECT_EQ(MarkedPixels(), c.pixels);
   }
@@ -139,13 +139,13 @@ TEST_F(RenderTest, DrawMainPaintsTheScreenOfTheSceneCode) {
   chart::LastMeasure = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    flow::SceneState = c.scene;
-    flow::FrameCounter = 0;  // a wipe at counter 0 covers nothing
+    flow::state.SceneState = c.scene;
+    flow::state.FrameCounter = 0;  // a wipe at counter 0 covers nothing
     headless::S().presentCount = 0;
     render::DrawMain();
     EXPECT_EQ(ScreenShown(), c.screen);
     EXPECT_EQ(headless::S().presentCount, 1);
-    EXPECT_EQ(headless::S().lastFrame, render::BackBuffer.pixels);
+    EXPECT_EQ(headless::S().lastFrame, render::state.BackBuffer.pixels);
   }
 }
 
@@ -163,8 +163,8 @@ TEST_F(RenderTest, WipeIsDrawnOverAnyTransitionCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scene << " at " << c.counter);
-    flow::SceneState = c.scene;
-    flow::FrameCounter = c.counter;
+    flow::state.SceneState = c.scene;
+    flow::state.FrameCounter = c.counter;
     render::ComposeFrame();
     int covered = 0;
     for (int y = 0; y < render::kScreenHeight; ++y) covered += TagAt(0, y) == kWipe;

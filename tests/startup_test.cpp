@@ -35,13 +35,13 @@ TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   EXPECT_TRUE(headless::S().windowShown);
   EXPECT_EQ(headless::S().clientWidth, 120);
   EXPECT_EQ(headless::S().clientHeight, 160);
-  EXPECT_EQ(input::TitleCursorTargetY, 121);
-  EXPECT_EQ(input::TitleCursorY, 121.0f);
-  EXPECT_EQ(render::BackBuffer.width, 120);
-  EXPECT_EQ(render::SkinSurface.width, 189);
+  EXPECT_EQ(input::state.TitleCursorTargetY, 121);
+  EXPECT_EQ(input::state.TitleCursorY, 121.0f);
+  EXPECT_EQ(render::state.BackBuffer.width, 120);
+  EXPECT_EQ(render::state.SkinSurface.width, 189);
   EXPECT_TRUE(headless::S().audioOpen);
   EXPECT_EQ(chart::SongList.size(), 14u);
-  EXPECT_EQ(input::JoystickCount, 0);
+  EXPECT_EQ(input::state.JoystickCount, 0);
   EXPECT_TRUE(platform::FileExists(dir.File("kest.ini")));
   EXPECT_TRUE(platform::FileExists(dir.File("score.ini")));
 }
@@ -61,7 +61,7 @@ TEST_F(StartUp, TheFirstJoystickIsUsedWhenOneIsAttached) {
   testing_support::LinkContent(dir.path);
   headless::S().joystickAttached = true;
   app::StartUp();
-  EXPECT_EQ(input::JoystickCount, 1);
+  EXPECT_EQ(input::state.JoystickCount, 1);
   EXPECT_EQ(headless::S().joystickAcquires, 1);
 }
 

@@ -69,7 +69,7 @@ void StepFrame(const std::function<void()>& afterInput) {
 }
 
 int32_t FrameTimeLeft() {
-  int32_t budget = FrameBudget(flow::FrameCounter);
+  int32_t budget = FrameBudget(flow::state.FrameCounter);
   // Differences of clock readings are taken modulo 2^32, so the wrap costs nothing.
   uint32_t spent = platform::Clock() - FrameStartTime;
   if (spent >= static_cast<uint32_t>(budget)) return 0;
@@ -194,7 +194,7 @@ void ResetAllState() {
   LastExit = ExitRecord{};
   SettingsLoaded = false;
   ScoreFileUsable = true;
-  for (int i = 0; i < 6; ++i) KeyConfig[i] = 0;
+  for (int32_t& binding : KeyConfig) binding = 0;
   for (auto& r : ScoreTable) r = ScoreRecord{};
   flow::ResetState();
   chart::ResetState();

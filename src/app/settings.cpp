@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace app {
 
-int32_t KeyConfig[6] = {};
+int32_t KeyConfig[kBindingSlots] = {};
 ScoreRecord ScoreTable[kScoreRecords] = {};
 bool SettingsLoaded = false;
 bool ScoreFileUsable = true;
@@ -229,16 +229,16 @@ void LoadSettings() {
       WriteDefaultSettings();
       return;
     }
-    int32_t bindings[6];
-    for (int i = 0; i < 6; ++i) {
+    int32_t bindings[kBindingSlots];
+    for (int i = 0; i < kBindingSlots; ++i) {
       bindings[i] = BindingValue(
           ReadIni("KeyConfig", std::to_string(i), std::to_string(kDefaultKeyConfig[i])));
       // A binding outside its array counts as unreadable: all six go back to the defaults.
-      int32_t limit = i < 4 ? 255 : 31;
+      int32_t limit = IsButtonSlot(i) ? 31 : 255;
       if (bindings[i] < 0 || bindings[i] > limit)
         Raise(kInvalidArgument, "Binding " + std::to_string(i) + " out of range");
     }
-    std::copy(bindings, bindings + 6, KeyConfig);
+    std::copy(bindings, bindings + kBindingSlots, KeyConfig);
     ReadScoreFile();
     SettingsLoaded = true;
   } catch (const RuntimeError&) {
@@ -251,7 +251,7 @@ void WriteDefaultSettings() {
     // The defaults were written once and loading still fails (a folder we cannot write, a
     // score file we cannot read): run with the default bindings, keep whatever scores could be
     // read, and let the save at exit try again.
-    std::copy(kDefaultKeyConfig, kDefaultKeyConfig + 6, KeyConfig);
+    std::copy(kDefaultKeyConfig, kDefaultKeyConfig + kBindingSlots, KeyConfig);
     try {
       ReadScoreFile();
     } catch (const RuntimeError&) {
@@ -263,7 +263,7 @@ void WriteDefaultSettings() {
   }
   gDefaultsWritten = true;
   WriteIni("Main", "Key", "KESTROVAN");
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kBindingSlots; ++i)
     WriteIni("KeyConfig", std::to_string(i), std::to_string(kDefaultKeyConfig[i]));
   LoadSettings();
   gDefaultsWritten = false;
@@ -286,7 +286,7 @@ bool SaveScoreTable() {
 
 void SaveSettings() {
   WriteIni("Main", "Key", "\"KESTROVAN\"");
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kBindingSlots; ++i)
     WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
   SaveScoreTable();
 }

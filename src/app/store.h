@@ -17,20 +17,38 @@ struct ScoreRecord {
   int32_t BestPoor;
   uint8_t Spare[4];
   uint8_t SpareText[4];
-  // 0 never played, 1 played, 2 cleared (gauge 80 or more), 3 no BAD or POOR, 4 all GREAT
-  int16_t ClearLamp;
+  int16_t ClearLamp;  // one of the lamp values below
 };
+
+// Clear lamps: what the best play of a chart reached. A lamp only ever rises.
+constexpr int16_t kLampNone = 0;      // never played
+constexpr int16_t kLampPlayed = 1;    // played
+constexpr int16_t kLampCleared = 2;   // the gauge ended at 80 or more
+constexpr int16_t kLampNoMiss = 3;    // no BAD and no POOR
+constexpr int16_t kLampAllGreat = 4;  // every note GREAT
 
 constexpr int kScoreRecords = 32;
 constexpr int kScoreRecordBytes = 30;
 constexpr int kScoreFileBytes = kScoreRecords * kScoreRecordBytes;
 
-// Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
-constexpr int32_t kDefaultKeyConfig[6] = {44, 45, 42, 57, 1, 2};
+// The binding slots of KeyConfig, also the keys "0".."5" of "kest.ini": scan codes of lane 1,
+// lane 2, lane 3 down and up, then the joystick buttons of lanes 1 and 2.
+enum BindingSlot : int {
+  kBindLane1Key = 0,
+  kBindLane2Key = 1,
+  kBindLane3DownKey = 2,
+  kBindLane3UpKey = 3,
+  kBindLane1Button = 4,
+  kBindLane2Button = 5,
+};
+constexpr int kBindingSlots = 6;
+// Key slots hold a scan code 0..255, button slots a joystick button 0..31.
+constexpr bool IsButtonSlot(int slot) { return slot >= kBindLane1Button; }
 
-// Lane bindings: scan codes of lane 1, lane 2, lane 3 down and up, then the joystick buttons
-// of lanes 1 and 2.
-extern int32_t KeyConfig[6];
+// Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
+constexpr int32_t kDefaultKeyConfig[kBindingSlots] = {44, 45, 42, 57, 1, 2};
+
+extern int32_t KeyConfig[kBindingSlots];       // the lane bindings, by binding slot
 extern ScoreRecord ScoreTable[kScoreRecords];  // indexed by chart id
 extern bool SettingsLoaded;   // LoadSettings completed: the exit may save the two files
 extern bool ScoreFileUsable;  // false when "score.ini" exists but could not be read

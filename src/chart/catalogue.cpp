@@ -12,64 +12,182 @@ double MsPerTick = 0.0;
 int16_t SelectedChart = 0;
 
 std::vector<SongInfo> BuiltInSongs() {
-  // Folder, ChartId, Title1, Title2, Artist1, Artist2, TempoText, Level, HasAlt,
-  // AltTitle1, AltTitle2, AltArtist1, AltArtist2, AltTempoText, AltLevel
-  return {
-      {"lantern", 0, "Paper Lanterns", "", "Mirela Osk", "", "106", 1, 0, "", "", "", "", "", 0},
-      {"copper", 2, "Copper Rush", "", "Team Vantrel", "", "172", 2, 0, "", "", "", "", "", 0},
-      {"tidepool", 4, "Tidepool", "  Lullaby", "Ana Freyling", "", "115", 2, 1, "Tidepool",
-       "  Lullaby -EX-", "Ana Freyling", "rmx: Kovo Lamm", "115", 7},
-      {"orchard", 6, "Iron Orchard", "  Overture", "Halvard Brix", "& The Lumens", "155", 3, 0, "",
-       "", "", "", "", 0},
-      {"ferry", 8, "Neon Ferry", "  to Midnight", "Sola Drift", "", "152", 3, 0, "", "", "", "", "",
-       0},
-      {"comet", 10, "Sugar Comet", "", "Pixie Unit", "", "170", 3, 0, "", "", "", "", "", 0},
-      {"velvet", 12, "Velvet Static", "", "Orin Marsh", "", "112", 4, 0, "", "", "", "", "", 0},
-      {"cathedral", 14, "Glass Cathedral", "  Bells", "Ilse Navarro", "", "153", 4, 1,
-       "Glass Cathedral", "  Bells -MAX-", "Ilse Navarro", "", "153", 7},
-      {"kite", 16, "Kite Festival", "  Morning", "Ren Takahara", "", "147", 4, 1, "Kite Festival",
-       "  Evening Wind", "Ren Takahara", "rmx: Oslo Kade", "131", 7},
-      {"rust", 18, "Rust Engine", "", "Gearbox Nine", "", "156", 5, 1, "Rust Engine", "  Overdrive",
-       "Gearbox Nine", "rmx: Vantrel", "156", 7},
-      {"starling", 20, "Starling", "", "Nia Calder", "", "160", 5, 1, "Starling", "  Murmuration",
-       "Nia Calder", "rmx: Teo Lind", "???", 7},
-      {"moth", 22, "Moth Parade", "  at Dusk", "Quill & Ember", "", "122", 6, 0, "", "", "", "", "",
-       0},
-      {"aurora", 24, "Aurora Shift", "", "Kaito Brenn", "", "115", 6, 1, "Aurora Shift",
-       "  Polar Night", "Kaito Brenn", "", "???", 7},
-      {"lighthouse", 26, "Last Lighthouse", "", "Vantrel Crew", "", "123", 7, 0, "", "", "", "", "",
-       0},
+  std::vector<SongInfo> rows = {
+      {.Folder = "lantern",
+       .Title1 = "Paper Lanterns",
+       .Artist1 = "Mirela Osk",
+       .TempoText = "106",
+       .Level = 1},
+      {.Folder = "copper",
+       .Title1 = "Copper Rush",
+       .Artist1 = "Team Vantrel",
+       .TempoText = "172",
+       .Level = 2},
+      {.Folder = "tidepool",
+       .Title1 = "Tidepool",
+       .Title2 = "  Lullaby",
+       .Artist1 = "Ana Freyling",
+       .TempoText = "115",
+       .Level = 2,
+       .HasAlt = 1,
+       .AltTitle1 = "Tidepool",
+       .AltTitle2 = "  Lullaby -EX-",
+       .AltArtist1 = "Ana Freyling",
+       .AltArtist2 = "rmx: Kovo Lamm",
+       .AltTempoText = "115",
+       .AltLevel = 7},
+      {.Folder = "orchard",
+       .Title1 = "Iron Orchard",
+       .Title2 = "  Overture",
+       .Artist1 = "Halvard Brix",
+       .Artist2 = "& The Lumens",
+       .TempoText = "155",
+       .Level = 3},
+      {.Folder = "ferry",
+       .Title1 = "Neon Ferry",
+       .Title2 = "  to Midnight",
+       .Artist1 = "Sola Drift",
+       .TempoText = "152",
+       .Level = 3},
+      {.Folder = "comet",
+       .Title1 = "Sugar Comet",
+       .Artist1 = "Pixie Unit",
+       .TempoText = "170",
+       .Level = 3},
+      {.Folder = "velvet",
+       .Title1 = "Velvet Static",
+       .Artist1 = "Orin Marsh",
+       .TempoText = "112",
+       .Level = 4},
+      {.Folder = "cathedral",
+       .Title1 = "Glass Cathedral",
+       .Title2 = "  Bells",
+       .Artist1 = "Ilse Navarro",
+       .TempoText = "153",
+       .Level = 4,
+       .HasAlt = 1,
+       .AltTitle1 = "Glass Cathedral",
+       .AltTitle2 = "  Bells -MAX-",
+       .AltArtist1 = "Ilse Navarro",
+       .AltTempoText = "153",
+       .AltLevel = 7},
+      {.Folder = "kite",
+       .Title1 = "Kite Festival",
+       .Title2 = "  Morning",
+       .Artist1 = "Ren Takahara",
+       .TempoText = "147",
+       .Level = 4,
+       .HasAlt = 1,
+       .AltTitle1 = "Kite Festival",
+       .AltTitle2 = "  Evening Wind",
+       .AltArtist1 = "Ren Takahara",
+       .AltArtist2 = "rmx: Oslo Kade",
+       .AltTempoText = "131",
+       .AltLevel = 7},
+      {.Folder = "rust",
+       .Title1 = "Rust Engine",
+       .Artist1 = "Gearbox Nine",
+       .TempoText = "156",
+       .Level = 5,
+       .HasAlt = 1,
+       .AltTitle1 = "Rust Engine",
+       .AltTitle2 = "  Overdrive",
+       .AltArtist1 = "Gearbox Nine",
+       .AltArtist2 = "rmx: Vantrel",
+       .AltTempoText = "156",
+       .AltLevel = 7},
+      {.Folder = "starling",
+       .Title1 = "Starling",
+       .Artist1 = "Nia Calder",
+       .TempoText = "160",
+       .Level = 5,
+       .HasAlt = 1,
+       .AltTitle1 = "Starling",
+       .AltTitle2 = "  Murmuration",
+       .AltArtist1 = "Nia Calder",
+       .AltArtist2 = "rmx: Teo Lind",
+       .AltTempoText = "???",
+       .AltLevel = 7},
+      {.Folder = "moth",
+       .Title1 = "Moth Parade",
+       .Title2 = "  at Dusk",
+       .Artist1 = "Quill & Ember",
+       .TempoText = "122",
+       .Level = 6},
+      {.Folder = "aurora",
+       .Title1 = "Aurora Shift",
+       .Artist1 = "Kaito Brenn",
+       .TempoText = "115",
+       .Level = 6,
+       .HasAlt = 1,
+       .AltTitle1 = "Aurora Shift",
+       .AltTitle2 = "  Polar Night",
+       .AltArtist1 = "Kaito Brenn",
+       .AltTempoText = "???",
+       .AltLevel = 7},
+      {.Folder = "lighthouse",
+       .Title1 = "Last Lighthouse",
+       .Artist1 = "Vantrel Crew",
+       .TempoText = "123",
+       .Level = 7},
   };
+  for (size_t r = 0; r < rows.size(); ++r)
+    rows[r].ChartId = static_cast<int16_t>(ChartIdOf(static_cast<int32_t>(r), false));
+  return rows;
 }
 
 void FillSongList() { SongList = BuiltInSongs(); }
 
+namespace {
+
+// What loading one chart sets: the tempo it starts at and its note total.
+struct ChartNumbers {
+  int16_t bpm = 0;
+  int32_t notes = 0;
+};
+// A song's charts by its folder; the alternative counts only on rows that have one.
+struct SongCharts {
+  const char* folder = "";
+  ChartNumbers normal = {}, alt = {};
+};
+constexpr SongCharts kSongCharts[] = {
+    {.folder = "lantern", .normal = {.bpm = 106, .notes = 211}},
+    {.folder = "copper", .normal = {.bpm = 172, .notes = 177}},
+    {.folder = "tidepool", .normal = {.bpm = 115, .notes = 181}, .alt = {.bpm = 115, .notes = 590}},
+    {.folder = "orchard", .normal = {.bpm = 155, .notes = 338}},
+    {.folder = "ferry", .normal = {.bpm = 152, .notes = 386}},
+    {.folder = "comet", .normal = {.bpm = 170, .notes = 356}},
+    {.folder = "velvet", .normal = {.bpm = 112, .notes = 395}},
+    {.folder = "cathedral",
+     .normal = {.bpm = 153, .notes = 391},
+     .alt = {.bpm = 153, .notes = 688}},
+    {.folder = "kite", .normal = {.bpm = 147, .notes = 422}, .alt = {.bpm = 131, .notes = 516}},
+    {.folder = "rust", .normal = {.bpm = 156, .notes = 450}, .alt = {.bpm = 156, .notes = 729}},
+    {.folder = "starling", .normal = {.bpm = 160, .notes = 450}, .alt = {.bpm = 168, .notes = 653}},
+    {.folder = "moth", .normal = {.bpm = 122, .notes = 683}},
+    {.folder = "aurora", .normal = {.bpm = 115, .notes = 631}, .alt = {.bpm = 115, .notes = 942}},
+    {.folder = "lighthouse", .normal = {.bpm = 123, .notes = 777}},
+};
+
+}  // namespace
+
 const std::vector<ChartEntry>& ChartTable() {
-  struct Row {
-    int16_t id;
-    const char* folder;
-    bool alt;
-    int16_t bpm;
-    int32_t notes;
-  };
-  static const Row rows[] = {
-      {0, "lantern", false, 106, 211},    {2, "copper", false, 172, 177},
-      {4, "tidepool", false, 115, 181},   {5, "tidepool", true, 115, 590},
-      {6, "orchard", false, 155, 338},    {8, "ferry", false, 152, 386},
-      {10, "comet", false, 170, 356},     {12, "velvet", false, 112, 395},
-      {14, "cathedral", false, 153, 391}, {15, "cathedral", true, 153, 688},
-      {16, "kite", false, 147, 422},      {17, "kite", true, 131, 516},
-      {18, "rust", false, 156, 450},      {19, "rust", true, 156, 729},
-      {20, "starling", false, 160, 450},  {21, "starling", true, 168, 653},
-      {22, "moth", false, 122, 683},      {24, "aurora", false, 115, 631},
-      {25, "aurora", true, 115, 942},     {26, "lighthouse", false, 123, 777},
-  };
+  // One entry per chart, in the catalogue's order: a row's normal chart, then its alternative.
   static const std::vector<ChartEntry> table = [] {
     std::vector<ChartEntry> t;
-    for (const Row& r : rows) {
-      std::string folder = r.folder;
-      t.push_back({r.id, folder, folder + (r.alt ? "_a.kvn" : ".kvn"), r.bpm, r.notes,
-                   BuiltInSoundList(folder, r.alt)});
+    const std::vector<SongInfo> rows = BuiltInSongs();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::string& folder = rows[r].Folder;
+      for (const SongCharts& song : kSongCharts) {
+        if (folder != song.folder) continue;
+        for (bool alt : {false, true}) {
+          if (alt && rows[r].HasAlt != 1) continue;
+          const ChartNumbers& n = alt ? song.alt : song.normal;
+          t.push_back({static_cast<int16_t>(ChartIdOf(static_cast<int32_t>(r), alt)), folder,
+                       folder + (alt ? "_a.kvn" : ".kvn"), n.bpm, n.notes,
+                       BuiltInSoundList(folder, alt)});
+        }
+      }
     }
     return t;
   }();

@@ -100,19 +100,26 @@ std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
 
 // ---- catalogue --------------------------------------------------------------------------
 
+// A catalogue row; what a row leaves out is empty or 0 (a row without an alternative chart).
 struct SongInfo {
-  std::string Folder;  // the song's folder under "sound": its key in every list of songs
-  int16_t ChartId;     // the normal chart's id (even); the alternative is ChartId + 1
-  std::string Title1, Title2, Artist1, Artist2, TempoText;
-  int16_t Level;   // 1 to 7 stars
-  int16_t HasAlt;  // 1 when the row has an alternative chart, 0 when not
-  std::string AltTitle1, AltTitle2, AltArtist1, AltArtist2, AltTempoText;
-  int16_t AltLevel;
+  std::string Folder = {};  // the song's folder under "sound": its key in every list of songs
+  int16_t ChartId = 0;      // the normal chart's id (even); the alternative is ChartId + 1
+  std::string Title1 = {}, Title2 = {}, Artist1 = {}, Artist2 = {}, TempoText = {};
+  int16_t Level = 0;   // 1 to 7 stars
+  int16_t HasAlt = 0;  // 1 when the row has an alternative chart, 0 when not
+  std::string AltTitle1 = {}, AltTitle2 = {}, AltArtist1 = {}, AltArtist2 = {}, AltTempoText = {};
+  int16_t AltLevel = 0;
 };
 
 extern std::vector<SongInfo> SongList;  // 14 rows, filled by StartUp
 
-// The 14 built-in catalogue rows.
+// Chart ids follow the catalogue: the normal chart of row r is 2r, its alternative 2r + 1. The
+// id is also the index of the chart's high-score record.
+constexpr int32_t ChartIdOf(int32_t row, bool alt) { return 2 * row + (alt ? 1 : 0); }
+// The catalogue row of a chart id; the row's pictures and banners sit at this index.
+constexpr int32_t RowOfChart(int32_t id) { return id / 2; }
+
+// The 14 built-in catalogue rows, ChartId set from each row's place.
 std::vector<SongInfo> BuiltInSongs();
 // Fills SongList with the built-in rows.
 void FillSongList();

@@ -1,9 +1,10 @@
 // chart_file.cpp: the chart in memory and the reader and writer of the binary chart file.
 #include <cstring>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "platform/platform.h"
+#include "render/layout.h"
 
 namespace chart {
 
@@ -95,7 +96,7 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
 }
 
 int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
-  return app::Sub32(139, app::Div32(app::Sub32(barTick, currentTick), 2));
+  return app::Sub32(render::screen::kJudgementRow, app::Div32(app::Sub32(barTick, currentTick), 2));
 }
 
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,

@@ -1,5 +1,5 @@
 // sound_bank.cpp: the 256 sound slots; each slot is its own voice, restarted from its start.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 namespace chart {
 

@@ -1,7 +1,7 @@
 // flow.cpp: CountMain and the five transition routines, which act at counters 21 and 40.
 #include "flow/flow.h"
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "input/input.h"
 #include "play/play.h"
@@ -9,8 +9,7 @@
 
 namespace flow {
 
-int32_t SceneState = Title;
-int32_t FrameCounter = 0;
+State state;
 
 namespace {
 
@@ -25,16 +24,16 @@ bool IsTransitionCode(int32_t scene) {
   return r == 1 || r == 2;
 }
 
-void CountFrame() { FrameCounter = app::Add32(FrameCounter, 1); }
+void CountFrame() { state.FrameCounter = app::Add32(state.FrameCounter, 1); }
 
 void StartTransition(int32_t firstHalf) {
-  SceneState = firstHalf;
-  FrameCounter = 1;
+  state.SceneState = firstHalf;
+  state.FrameCounter = 1;
 }
 
 void CountMain() {
   app::Trap("CountMain", [] {
-    switch (SceneState) {
+    switch (state.SceneState) {
       case TitleToSelect:
       case TitleToSelectOpening: CountTitleToSelect(); break;
       case TitleToHiScore:
@@ -54,13 +53,13 @@ void CountMain() {
 
 void CountTitleToSelect() {
   app::Trap("CountTitleToSelect", [] {
-    if (FrameCounter == kSecondHalf) {
-      SceneState = TitleToSelectOpening;
+    if (state.FrameCounter == kSecondHalf) {
+      state.SceneState = TitleToSelectOpening;
       input::ResetListCursor();
       render::ResetScroll();
-    } else if (FrameCounter == kArrival) {
-      FrameCounter = 0;
-      SceneState = Select;
+    } else if (state.FrameCounter == kArrival) {
+      state.FrameCounter = 0;
+      state.SceneState = Select;
       // A confirm key still held from the title must be released before it starts a song.
       input::IgnoreHeldConfirm();
     }
@@ -69,23 +68,23 @@ void CountTitleToSelect() {
 
 void CountTitleToHiScore() {
   app::Trap("CountTitleToHiScore", [] {
-    if (FrameCounter == kSecondHalf) {
-      SceneState = TitleToHiScoreOpening;
+    if (state.FrameCounter == kSecondHalf) {
+      state.SceneState = TitleToHiScoreOpening;
       input::ResetListCursor();
       render::ResetScroll();
-    } else if (FrameCounter == kArrival) {
-      FrameCounter = 0;
-      SceneState = HiScore;
+    } else if (state.FrameCounter == kArrival) {
+      state.FrameCounter = 0;
+      state.SceneState = HiScore;
     }
   });
 }
 
 void CountSelectToPlay() {
   app::Trap("CountSelectToPlay", [] {
-    if (FrameCounter == kSecondHalf) {
+    if (state.FrameCounter == kSecondHalf) {
       // The whole chart loads inside this one frame; the play clock starts at counter 40.
       LoadPlay(chart::LoadBMS);
-    } else if (FrameCounter == kArrival) {
+    } else if (state.FrameCounter == kArrival) {
       BeginPlay();
     }
   });
@@ -93,13 +92,13 @@ void CountSelectToPlay() {
 
 void LoadPlay(const std::function<void()>& load) {
   play::ResetPlayCounters();
-  SceneState = SelectToPlayOpening;
+  state.SceneState = SelectToPlayOpening;
   load();
 }
 
 void BeginPlay() {
-  SceneState = Play;
-  FrameCounter = 0;
+  state.SceneState = Play;
+  state.FrameCounter = 0;
   play::StartClock();
 }
 
@@ -110,32 +109,29 @@ void EnterPlay(const std::function<void()>& load) {
 
 void CountBackTitle() {
   app::Trap("CountBackTitle", [] {
-    if (FrameCounter == kSecondHalf) {
+    if (state.FrameCounter == kSecondHalf) {
       input::ResetTitleCursor();
-      SceneState = BackTitleOpening;
-    } else if (FrameCounter == kArrival) {
+      state.SceneState = BackTitleOpening;
+    } else if (state.FrameCounter == kArrival) {
       // FrameCounter keeps counting: the title's first input frame sees 41.
-      SceneState = Title;
+      state.SceneState = Title;
     }
   });
 }
 
 void CountPlayToSelect() {
   app::Trap("CountPlayToSelect", [] {
-    if (FrameCounter == kSecondHalf) {
+    if (state.FrameCounter == kSecondHalf) {
       // Cursor and scroll stay: the list comes back on the row just played.
       input::ClearAltChoice();
-      SceneState = PlayToSelectOpening;
-    } else if (FrameCounter == kArrival) {
-      SceneState = Select;
-      FrameCounter = 1;
+      state.SceneState = PlayToSelectOpening;
+    } else if (state.FrameCounter == kArrival) {
+      state.SceneState = Select;
+      state.FrameCounter = 1;
     }
   });
 }
 
-void ResetState() {
-  SceneState = Title;
-  FrameCounter = 0;
-}
+void ResetState() { state = State{}; }
 
 }  // namespace flow

@@ -28,8 +28,12 @@ constexpr int32_t BackTitleOpening = 17;
 constexpr int32_t PlayToSelect = 21;
 constexpr int32_t PlayToSelectOpening = 22;
 
-extern int32_t SceneState;    // the scene code above
-extern int32_t FrameCounter;  // frames since the scene began (a transition acts at 21 and 40)
+// The flow state, one instance; a reset assigns a fresh State.
+struct State {
+  int32_t SceneState = Title;  // the scene code above
+  int32_t FrameCounter = 0;    // frames since the scene began (a transition acts at 21 and 40)
+};
+extern State state;
 
 // Counts one more frame; the frame loop calls it first thing in every frame.
 void CountFrame();

@@ -10,24 +10,11 @@
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "render/layout.h"
 
 namespace input {
 
-uint8_t KeyState[256] = {};
-JoyStateRecord JoyState = {};
-int32_t JoystickCount = 0;
-int16_t FocusLost = 0;
-int16_t ZoomLevel = 0;
-int16_t ZoomOutHeld = 0, ZoomInHeld = 0;
-int32_t MenuCursor = 0;
-int16_t UpState = 0, DownState = 0;
-int32_t RepeatMark = 0;
-int16_t EscapeHeld = 0;
-int16_t ConfirmHeld = 0;
-int16_t AltSelected = 0;
-int32_t TitleCursorTargetY = 0;
-float TitleCursorY = 0.0f;
-int32_t ScrollTarget = 0;
+State state;
 
 namespace {
 
@@ -42,13 +29,13 @@ constexpr ZoomStep kZoomSteps[5] = {
     {360, 480, " (x3.0)"}, {480, 640, " (x4.0)"},
 };
 
-// Title items 0..2 and the y of the cursor bar on each.
+// Title items 0..2; the cursor bar stands on the item's screen row.
 constexpr int32_t kTitleLastItem = 2;
-constexpr int32_t kTitleItemY[3] = {121, 134, 147};
 constexpr int32_t kTitleExitItem = 2;
+using render::screen::kTitleItemY;
 
 // Pixels the banner strip scrolls per catalogue row.
-constexpr int32_t kRowScroll = 120;
+using render::screen::kRowScroll;
 
 // Frames between two moves of a held direction: a move happens once more than this many frames
 // passed since the last one.
@@ -61,26 +48,28 @@ constexpr int16_t kReleased = 0;
 constexpr int16_t kHeld = 1;
 constexpr int16_t kNewlyPressed = 2;
 
-bool KeyDown(int code) { return KeyState[code] != 0; }
+bool KeyDown(int code) { return state.KeyState[code] != 0; }
 
-bool UpDown() { return KeyDown(kKeyUp) || KeyDown(kKeyLeft) || JoyState.lX < 0 || JoyState.lY < 0; }
+bool UpDown() {
+  return KeyDown(kKeyUp) || KeyDown(kKeyLeft) || state.JoyState.lX < 0 || state.JoyState.lY < 0;
+}
 
 bool DownDown() {
-  return KeyDown(kKeyDown) || KeyDown(kKeyRight) || JoyState.lX > 0 || JoyState.lY > 0;
+  return KeyDown(kKeyDown) || KeyDown(kKeyRight) || state.JoyState.lX > 0 || state.JoyState.lY > 0;
 }
 
 bool ConfirmDown() {
-  return KeyDown(kKeySpace) || KeyDown(kKeyReturn) || JoyState.rgbButtons[0] != 0 ||
-         JoyState.rgbButtons[1] != 0 || JoyState.rgbButtons[2] != 0;
+  return KeyDown(kKeySpace) || KeyDown(kKeyReturn) || state.JoyState.rgbButtons[0] != 0 ||
+         state.JoyState.rgbButtons[1] != 0 || state.JoyState.rgbButtons[2] != 0;
 }
 
 // Updates one direction's state from its input; a fresh press makes the next move due at once.
-void TrackDirection(bool down, int16_t& state) {
+void TrackDirection(bool down, int16_t& direction) {
   if (!down) {
-    state = kReleased;
-  } else if (state == kReleased) {
-    state = kNewlyPressed;
-    RepeatMark = app::Sub32(flow::FrameCounter, kFreshPressAge);
+    direction = kReleased;
+  } else if (direction == kReleased) {
+    direction = kNewlyPressed;
+    state.RepeatMark = app::Sub32(flow::state.FrameCounter, kFreshPressAge);
   }
 }
 
@@ -89,20 +78,21 @@ void TrackDirection(bool down, int16_t& state) {
 // so the caller updates its position variable.
 bool MoveCursor(int32_t last) {
   // A press stays "new" while the other direction is held, so the newer press keeps winning.
-  if (UpState == kNewlyPressed && DownState == kReleased) UpState = kHeld;
-  if (DownState == kNewlyPressed && UpState == kReleased) DownState = kHeld;
-  TrackDirection(UpDown(), UpState);
-  TrackDirection(DownDown(), DownState);
+  if (state.UpState == kNewlyPressed && state.DownState == kReleased) state.UpState = kHeld;
+  if (state.DownState == kNewlyPressed && state.UpState == kReleased) state.DownState = kHeld;
+  TrackDirection(UpDown(), state.UpState);
+  TrackDirection(DownDown(), state.DownState);
 
   int32_t step = 0;
-  if (UpState > DownState) step = -1;
-  if (DownState > UpState) step = 1;
-  if (step == 0 || app::Sub32(flow::FrameCounter, RepeatMark) <= kRepeatFrames) return false;
+  if (state.UpState > state.DownState) step = -1;
+  if (state.DownState > state.UpState) step = 1;
+  if (step == 0 || app::Sub32(flow::state.FrameCounter, state.RepeatMark) <= kRepeatFrames)
+    return false;
 
-  MenuCursor = app::Add32(MenuCursor, step);
-  if (MenuCursor > last) MenuCursor = last;
-  if (MenuCursor < 0) MenuCursor = 0;
-  RepeatMark = flow::FrameCounter;
+  state.MenuCursor = app::Add32(state.MenuCursor, step);
+  if (state.MenuCursor > last) state.MenuCursor = last;
+  if (state.MenuCursor < 0) state.MenuCursor = 0;
+  state.RepeatMark = flow::state.FrameCounter;
   return true;
 }
 
@@ -111,15 +101,15 @@ int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
 
 // The catalogue row under the cursor; error 9 when the cursor is outside the catalogue.
 const chart::SongInfo& RowAtCursor() {
-  return chart::SongList[app::CheckIndex(MenuCursor, 0, LastRow())];
+  return chart::SongList[app::CheckIndex(state.MenuCursor, 0, LastRow())];
 }
 
 // Right Shift chooses the alternative chart while held, on rows that have one.
 void TrackAlternative() {
   if (KeyDown(kKeyRightShift)) {
-    AltSelected = RowAtCursor().HasAlt == 1 ? -1 : 0;
+    state.AltSelected = RowAtCursor().HasAlt == 1 ? -1 : 0;
   } else {
-    AltSelected = 0;
+    state.AltSelected = 0;
   }
 }
 
@@ -134,42 +124,42 @@ void KeyMain() {
   app::Trap("KeyMain", [] {
     if (platform::IsWindowActive()) {
       // Devices stop delivering while the window is in the background; take them back first.
-      if (FocusLost == 1) {
-        FocusLost = 0;
+      if (state.FocusLost == 1) {
+        state.FocusLost = 0;
         platform::AcquireKeyboard();
-        if (JoystickCount != 0) platform::AcquireJoystick();
+        if (state.JoystickCount != 0) platform::AcquireJoystick();
       }
-      platform::ReadKeyboard(KeyState);
-      if (JoystickCount != 0) {
+      platform::ReadKeyboard(state.KeyState);
+      if (state.JoystickCount != 0) {
         platform::JoystickState stick;
         platform::ReadJoystick(stick);
-        JoyState.lX = stick.x;
-        JoyState.lY = stick.y;
-        std::memcpy(JoyState.rgbButtons, stick.buttons, sizeof JoyState.rgbButtons);
+        state.JoyState.lX = stick.x;
+        state.JoyState.lY = stick.y;
+        std::memcpy(state.JoyState.rgbButtons, stick.buttons, sizeof state.JoyState.rgbButtons);
       }
     } else {
       // Nothing is read: KeyState and JoyState keep what the last active frame saw.
-      FocusLost = 1;
+      state.FocusLost = 1;
     }
 
     if (KeyDown(kKeyQ)) {
-      if (ZoomOutHeld == 0) {
-        SetZoom(app::Sub16(ZoomLevel, 1));
-        ZoomOutHeld = -1;
+      if (state.ZoomOutHeld == 0) {
+        SetZoom(app::Sub16(state.ZoomLevel, 1));
+        state.ZoomOutHeld = -1;
       }
     } else {
-      ZoomOutHeld = 0;
+      state.ZoomOutHeld = 0;
     }
     if (KeyDown(kKeyW)) {
-      if (ZoomInHeld == 0) {
-        SetZoom(app::Add16(ZoomLevel, 1));
-        ZoomInHeld = -1;
+      if (state.ZoomInHeld == 0) {
+        SetZoom(app::Add16(state.ZoomLevel, 1));
+        state.ZoomInHeld = -1;
       }
     } else {
-      ZoomInHeld = 0;
+      state.ZoomInHeld = 0;
     }
 
-    switch (flow::SceneState) {
+    switch (flow::state.SceneState) {
       case flow::Title: KeyTitle(); break;
       case flow::Select: KeySelect(); break;
       case flow::HiScore: KeyHiScore(); break;
@@ -181,26 +171,26 @@ void KeyMain() {
 
 void SetZoom(int16_t step) {
   if (step < 0) {
-    ZoomLevel = 0;
+    state.ZoomLevel = 0;
     return;
   }
   if (step > 4) {
-    ZoomLevel = 4;
+    state.ZoomLevel = 4;
     return;
   }
   const ZoomStep& zoom = kZoomSteps[step];
   platform::SetClientSize(zoom.width, zoom.height);
-  ZoomLevel = step;
+  state.ZoomLevel = step;
   platform::SetCaption(app::BaseCaption + zoom.suffix);
 }
 
 void KeyTitle() {
   app::Trap("KeyTitle", [] {
-    if (MoveCursor(kTitleLastItem)) TitleCursorTargetY = kTitleItemY[MenuCursor];
+    if (MoveCursor(kTitleLastItem)) state.TitleCursorTargetY = kTitleItemY[state.MenuCursor];
 
     // No press edge here: a confirm still held when the title starts taking input acts at once.
     if (ConfirmDown()) {
-      switch (MenuCursor) {
+      switch (state.MenuCursor) {
         case 0: flow::StartTransition(flow::TitleToSelect); break;
         case 1: flow::StartTransition(flow::TitleToHiScore); break;
         case kTitleExitItem: app::ErrorExit(0, "", "");
@@ -210,36 +200,36 @@ void KeyTitle() {
 
     // A first Escape jumps to the exit item, a second one on it leaves.
     if (KeyDown(kKeyEscape)) {
-      if (EscapeHeld == 0) {
-        if (MenuCursor == kTitleExitItem) app::ErrorExit(0, "", "");
-        MenuCursor = kTitleExitItem;
-        TitleCursorTargetY = kTitleItemY[kTitleExitItem];
-        TitleCursorY = static_cast<float>(kTitleItemY[kTitleExitItem]);
-        EscapeHeld = -1;
+      if (state.EscapeHeld == 0) {
+        if (state.MenuCursor == kTitleExitItem) app::ErrorExit(0, "", "");
+        state.MenuCursor = kTitleExitItem;
+        state.TitleCursorTargetY = kTitleItemY[kTitleExitItem];
+        state.TitleCursorY = static_cast<float>(kTitleItemY[kTitleExitItem]);
+        state.EscapeHeld = -1;
       }
     } else {
-      EscapeHeld = 0;
+      state.EscapeHeld = 0;
     }
   });
 }
 
 void KeySelect() {
   app::Trap("KeySelect", [] {
-    if (MoveCursor(LastRow())) ScrollTarget = app::Mul32(MenuCursor, kRowScroll);
+    if (MoveCursor(LastRow())) state.ScrollTarget = app::Mul32(state.MenuCursor, kRowScroll);
 
     if (ConfirmDown()) {
-      if (ConfirmHeld == 0) {
+      if (state.ConfirmHeld == 0) {
         const chart::SongInfo& row = RowAtCursor();
         // AltSelected still describes the previous frame's row. When the cursor moved in this
         // frame onto a row without an alternative, adding it would pick a chart id that has no
         // chart, so the alternative only counts on rows that have one.
-        int16_t alt = row.HasAlt == 1 ? AltSelected : int16_t{0};
+        int16_t alt = row.HasAlt == 1 ? state.AltSelected : int16_t{0};
         chart::SelectedChart = app::Sub16(row.ChartId, alt);
         play::RewindClock();
         flow::StartTransition(flow::SelectToPlay);
       }
     } else {
-      ConfirmHeld = 0;
+      state.ConfirmHeld = 0;
     }
 
     // Runs after the confirm: right Shift has to be down before the confirm goes down.
@@ -251,7 +241,7 @@ void KeySelect() {
 
 void KeyHiScore() {
   app::Trap("KeyHiScore", [] {
-    if (MoveCursor(LastRow())) ScrollTarget = app::Mul32(MenuCursor, kRowScroll);
+    if (MoveCursor(LastRow())) state.ScrollTarget = app::Mul32(state.MenuCursor, kRowScroll);
     TrackAlternative();
     EscapeBack(flow::BackTitleFromViewer);
   });
@@ -259,60 +249,44 @@ void KeyHiScore() {
 
 bool EscapePressed() {
   if (!KeyDown(kKeyEscape)) {
-    EscapeHeld = 0;
+    state.EscapeHeld = 0;
     return false;
   }
-  if (EscapeHeld != 0) return false;
-  EscapeHeld = -1;
+  if (state.EscapeHeld != 0) return false;
+  state.EscapeHeld = -1;
   return true;
 }
 
 void OpenJoystick() {
-  JoystickCount = platform::OpenFirstJoystick();
-  if (JoystickCount != 0 && platform::IsWindowActive()) platform::AcquireJoystick();
+  state.JoystickCount = platform::OpenFirstJoystick();
+  if (state.JoystickCount != 0 && platform::IsWindowActive()) platform::AcquireJoystick();
 }
 
 void ResetListCursor() {
-  MenuCursor = 0;
-  ScrollTarget = 0;
+  state.MenuCursor = 0;
+  state.ScrollTarget = 0;
 }
 
 void ResetTitleCursor() {
-  MenuCursor = 0;
-  TitleCursorTargetY = kTitleItemY[0];
-  TitleCursorY = static_cast<float>(kTitleItemY[0]);
+  state.MenuCursor = 0;
+  state.TitleCursorTargetY = kTitleItemY[0];
+  state.TitleCursorY = static_cast<float>(kTitleItemY[0]);
 }
 
-void IgnoreHeldConfirm() { ConfirmHeld = -1; }
+void IgnoreHeldConfirm() { state.ConfirmHeld = -1; }
 
-void ClearAltChoice() { AltSelected = 0; }
+void ClearAltChoice() { state.AltSelected = 0; }
 
 void GlideTitleCursor() {
-  double y = TitleCursorY;
-  if (y > TitleCursorTargetY) {
+  double y = state.TitleCursorY;
+  if (y > state.TitleCursorTargetY) {
     y -= 1.0;
-  } else if (y < TitleCursorTargetY) {
+  } else if (y < state.TitleCursorTargetY) {
     y += 1.0;
   }
-  TitleCursorY = static_cast<float>(y);
+  state.TitleCursorY = static_cast<float>(y);
 }
 
-void ResetState() {
-  std::memset(KeyState, 0, sizeof KeyState);
-  JoyState = JoyStateRecord{};
-  JoystickCount = 0;
-  FocusLost = 0;
-  ZoomLevel = 0;
-  ZoomOutHeld = ZoomInHeld = 0;
-  MenuCursor = 0;
-  UpState = DownState = 0;
-  RepeatMark = 0;
-  EscapeHeld = 0;
-  ConfirmHeld = 0;
-  AltSelected = 0;
-  TitleCursorTargetY = 0;
-  TitleCursorY = 0.0f;
-  ScrollTarget = 0;
-}
+void ResetState() { state = State{}; }
 
 }  // namespace input

@@ -27,24 +27,29 @@ constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
 
-extern uint8_t KeyState[256];            // this frame's keyboard by scan code: nonzero while down
-extern JoyStateRecord JoyState;          // this frame's stick (-1000..1000 per axis) and buttons
-extern int32_t JoystickCount;            // attached joysticks found at start-up (0 or 1 used)
-extern int16_t FocusLost;                // 1 while the window is in the background, else 0
-extern int16_t ZoomLevel;                // zoom step 0 (120 x 160) to 4 (480 x 640)
-extern int16_t ZoomOutHeld, ZoomInHeld;  // -1 while Q (W) is held since it acted, 0 released
+// The input state: the devices' snapshot of this frame, the zoom, and the menus' cursors.
+// One instance, zero at process start; a reset assigns a fresh State.
+struct State {
+  uint8_t KeyState[256] = {};    // this frame's keyboard by scan code: nonzero while down
+  JoyStateRecord JoyState = {};  // this frame's stick (-1000..1000 per axis) and buttons
+  int32_t JoystickCount = 0;     // attached joysticks found at start-up (0 or 1 used)
+  int16_t FocusLost = 0;         // 1 while the window is in the background, else 0
+  int16_t ZoomLevel = 0;         // zoom step 0 (120 x 160) to 4 (480 x 640)
+  int16_t ZoomOutHeld = 0, ZoomInHeld = 0;  // -1 while Q (W) is held since it acted, 0 released
 
-// Menu state.
-extern int32_t MenuCursor;          // the title item (0 to 2) or the catalogue row
-extern int16_t UpState, DownState;  // 0 released, 1 held, 2 newly pressed
-extern int32_t RepeatMark;          // FrameCounter value of the last cursor move
-extern int16_t EscapeHeld;          // -1 while Escape is held since it acted, 0 released
-// -1 while a confirm key is held since it acted (or since arriving from the title), 0 released
-extern int16_t ConfirmHeld;
-extern int16_t AltSelected;         // -1 while the alternative chart is chosen, 0 otherwise
-extern int32_t TitleCursorTargetY;  // screen row of the title item under the cursor
-extern float TitleCursorY;          // screen row of the cursor bar, gliding to the target
-extern int32_t ScrollTarget;        // banner strip position the list eases to, in pixels
+  // Menu state.
+  int32_t MenuCursor = 0;              // the title item (0 to 2) or the catalogue row
+  int16_t UpState = 0, DownState = 0;  // 0 released, 1 held, 2 newly pressed
+  int32_t RepeatMark = 0;              // FrameCounter value of the last cursor move
+  int16_t EscapeHeld = 0;              // -1 while Escape is held since it acted, 0 released
+  // -1 while a confirm key is held since it acted (or since arriving from the title), 0 released
+  int16_t ConfirmHeld = 0;
+  int16_t AltSelected = 0;         // -1 while the alternative chart is chosen, 0 otherwise
+  int32_t TitleCursorTargetY = 0;  // screen row of the title item under the cursor
+  float TitleCursorY = 0.0f;       // screen row of the cursor bar, gliding to the target
+  int32_t ScrollTarget = 0;        // banner strip position the list eases to, in pixels
+};
+extern State state;
 
 // Reads keyboard and joystick, handles the zoom keys, then runs the current screen's handler.
 void KeyMain();

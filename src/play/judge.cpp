@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 namespace play {
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
@@ -12,20 +12,7 @@
 
 namespace play {
 
-int32_t CurrentTick = 0;
-double NextTickTime = 0.0;
-uint32_t PlayStartTime = 0;
-int32_t ScanStart = 0;
-int16_t FirstBar = 0;
-int16_t LastJudge = 0;
-uint32_t LastJudgeTime = 0;
-int32_t GreatCount = 0, GoodCount = 0, BadCount = 0, PoorCount = 0;
-int32_t Combo = 0;
-double Score = 0.0;
-double Gauge = 0.0;
-chart::ChartEvent LaneLastNote[4] = {};
-LaneFlashRecord LaneFlash[4] = {};
-int16_t LaneKeyHeld[4] = {};
+State state;
 
 namespace {
 
@@ -49,14 +36,14 @@ void FireEvent(const chart::ChartEvent& e) {
     case chart::kTempo:
       chart::ChartBpm = app::ToInt16(e.Value);
       // The ticks still to come in this step already run at the new tempo.
-      chart::TimeEvent(e, chart::MsPerTick, NextTickTime);
+      chart::TimeEvent(e, chart::MsPerTick, state.NextTickTime);
       break;
-    case chart::kStop: chart::TimeEvent(e, chart::MsPerTick, NextTickTime); break;
+    case chart::kStop: chart::TimeEvent(e, chart::MsPerTick, state.NextTickTime); break;
     case chart::kLane1:
     case chart::kLane2:
     case chart::kLane3:
-      LaneLastNote[e.Kind - 10].Value = e.Value;
-      LaneLastNote[e.Kind - 10].Tick = e.Tick;
+      state.LaneLastNote[e.Kind - 10].Value = e.Value;
+      state.LaneLastNote[e.Kind - 10].Tick = e.Tick;
       break;
     default: break;
   }
@@ -65,47 +52,49 @@ void FireEvent(const chart::ChartEvent& e) {
 // One tick of the clock: misses, the events of the tick, and the scan window.
 void ProcessTick() {
   const int64_t count = static_cast<int64_t>(chart::ChartEvents.size());
-  for (int64_t i = ScanStart; i < count; ++i) {
+  for (int64_t i = state.ScanStart; i < count; ++i) {
     chart::ChartEvent& e = EventAt(i);
-    double behind = static_cast<double>(app::Sub32(CurrentTick, e.Tick));
+    double behind = static_cast<double>(app::Sub32(state.CurrentTick, e.Tick));
     if (behind >= kMissMs / chart::MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
-      LastJudge = kJudgePoor;
-      LastJudgeTime = platform::Clock();
+      state.LastJudge = kJudgePoor;
+      state.LastJudgeTime = platform::Clock();
       // A note already charged with an empty POOR shows the miss but is not counted again.
       if (e.Pending > 0) {
-        PoorCount = app::Add32(PoorCount, 1);
-        Gauge -= 6.0;
+        state.PoorCount = app::Add32(state.PoorCount, 1);
+        state.Gauge -= 6.0;
       }
       e.Pending = 0;
-      Combo = 0;
+      state.Combo = 0;
     }
-    if (e.Tick == CurrentTick) {
+    if (e.Tick == state.CurrentTick) {
       FireEvent(e);
-    } else if (e.Tick > CurrentTick) {
+    } else if (e.Tick > state.CurrentTick) {
       break;
     }
     // The scan keeps the last event that is at least 500 ms old, so nothing still judgeable
     // or still to be counted as missed falls out of it.
-    if (behind >= kLookBackMs / chart::MsPerTick) ScanStart = static_cast<int32_t>(i);
+    if (behind >= kLookBackMs / chart::MsPerTick) state.ScanStart = static_cast<int32_t>(i);
   }
 }
 
 // Moves the bar lines with the clock; a bar line that reaches y 138 is no longer drawn.
 void PositionBarLines() {
-  for (int32_t b = FirstBar; b <= chart::LastMeasure; ++b) {
+  for (int32_t b = state.FirstBar; b <= chart::LastMeasure; ++b) {
     chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
-    bar.ScreenY = chart::BarRowAt(bar.Tick, CurrentTick);
+    bar.ScreenY = chart::BarRowAt(bar.Tick, state.CurrentTick);
     if (bar.ScreenY > 137 && bar.Visible != 0) {
-      FirstBar = static_cast<int16_t>(b);
+      state.FirstBar = static_cast<int16_t>(b);
       bar.Visible = 0;
     }
   }
 }
 
 // The state of one bound key or joystick button; error 9 for a binding outside the arrays.
-bool KeyDown(int32_t binding) { return input::KeyState[app::CheckIndex(binding, 0, 255)] != 0; }
+bool KeyDown(int32_t binding) {
+  return input::state.KeyState[app::CheckIndex(binding, 0, 255)] != 0;
+}
 bool ButtonDown(int32_t binding) {
-  return input::JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
+  return input::state.JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
 }
 
 // Lane controls 0 and 1 are a key or a button of the narrow lanes; 2 and 3 strike the wide lane
@@ -113,18 +102,18 @@ bool ButtonDown(int32_t binding) {
 // Both inputs of a control are always looked up, so a bad binding fails whatever is held.
 bool LaneControlDown(int control) {
   const int32_t* cfg = app::KeyConfig;
-  const int32_t lY = input::JoyState.lY;
+  const int32_t lY = input::state.JoyState.lY;
   switch (control) {
     case 0: {
-      bool key = KeyDown(cfg[0]), button = ButtonDown(cfg[4]);
+      bool key = KeyDown(cfg[app::kBindLane1Key]), button = ButtonDown(cfg[app::kBindLane1Button]);
       return key || button;
     }
     case 1: {
-      bool key = KeyDown(cfg[1]), button = ButtonDown(cfg[5]);
+      bool key = KeyDown(cfg[app::kBindLane2Key]), button = ButtonDown(cfg[app::kBindLane2Button]);
       return key || button;
     }
-    case 2: return KeyDown(cfg[2]) || lY > 0;
-    default: return KeyDown(cfg[3]) || lY < 0;
+    case 2: return KeyDown(cfg[app::kBindLane3DownKey]) || lY > 0;
+    default: return KeyDown(cfg[app::kBindLane3UpKey]) || lY < 0;
   }
 }
 
@@ -134,27 +123,28 @@ void CountPlay() {
   app::Trap("CountPlay", [] {
     chart::MsPerTick = chart::TickLength(chart::ChartBpm);
     const uint32_t now = platform::Clock();
-    if (static_cast<uint32_t>(now - LastJudgeTime) >= kJudgeShowMs) LastJudge = kJudgeNone;
+    if (static_cast<uint32_t>(now - state.LastJudgeTime) >= kJudgeShowMs)
+      state.LastJudge = kJudgeNone;
 
     // Clock differences are taken modulo 2^32, so the wrap of the millisecond clock is harmless.
-    const double elapsed = static_cast<double>(static_cast<uint32_t>(now - PlayStartTime));
-    while (elapsed >= NextTickTime) {
+    const double elapsed = static_cast<double>(static_cast<uint32_t>(now - state.PlayStartTime));
+    while (elapsed >= state.NextTickTime) {
       ProcessTick();
-      NextTickTime += chart::MsPerTick;
-      CurrentTick = app::Add32(CurrentTick, 1);
+      state.NextTickTime += chart::MsPerTick;
+      state.CurrentTick = app::Add32(state.CurrentTick, 1);
     }
 
     PositionBarLines();
 
     const chart::MeasureSpan& last =
         chart::MeasureSpans[app::CheckIndex(chart::LastMeasure, 0, chart::kMaxMeasures - 1)];
-    if (CurrentTick >= app::Add32(last.Start, last.Length)) {
+    if (state.CurrentTick >= app::Add32(last.Start, last.Length)) {
       HiScoreCheck();
       flow::StartTransition(flow::PlayToSelect);
     }
 
-    if (Gauge > 100.0) Gauge = 100.0;
-    if (Gauge < 0.0) Gauge = 0.0;
+    if (state.Gauge > 100.0) state.Gauge = 100.0;
+    if (state.Gauge < 0.0) state.Gauge = 0.0;
   });
 }
 
@@ -165,12 +155,12 @@ void KeyPlay() {
   for (int c = 0; c < 4; ++c) {
     const bool down = LaneControlDown(c);
     if (down) {
-      if (LaneKeyHeld[c] == 0) {
+      if (state.LaneKeyHeld[c] == 0) {
         KeyJudge(kControlLane[c]);
-        LaneKeyHeld[c] = -1;
+        state.LaneKeyHeld[c] = -1;
       }
     } else {
-      LaneKeyHeld[c] = 0;
+      state.LaneKeyHeld[c] = 0;
     }
   }
 
@@ -182,64 +172,64 @@ void KeyJudge(int32_t lane) {
   app::Trap("KeyJudge", [lane] {
     const int32_t slot = app::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
 
-    chart::ChartEvent& note = EventAt(NoteToJudge(chart::ChartEvents, lane, CurrentTick));
+    chart::ChartEvent& note = EventAt(NoteToJudge(chart::ChartEvents, lane, state.CurrentTick));
 
     // With no pending note of the lane the search falls back to index 0, which is no note to
     // judge: like a press beyond every window it only refreshes the display and plays a sound.
     if (note.Kind != lane || note.Pending == 0) {
-      LastJudgeTime = platform::Clock();
+      state.LastJudgeTime = platform::Clock();
       chart::PlayBuffer(app::ToInt16(note.Value));
       return;
     }
 
-    const int32_t d = TickDistance(CurrentTick, note.Tick);
+    const int32_t d = TickDistance(state.CurrentTick, note.Tick);
     const int16_t code = JudgeCode(d, chart::MsPerTick);
 
     auto lightLane = [slot] {
-      LaneFlash[slot].FlashStart = flow::FrameCounter;
-      LaneFlash[slot].FlashOn = 1;
+      state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
+      state.LaneFlash[slot].FlashOn = 1;
     };
     const double n = static_cast<double>(chart::NoteTotal);
     switch (code) {
       case kJudgeTightGreat:
       case kJudgeGreat:
-        GreatCount = app::Add32(GreatCount, 1);
-        Combo = app::Add32(Combo, 1);
-        Score += app::Divide(100000.0, n);
+        state.GreatCount = app::Add32(state.GreatCount, 1);
+        state.Combo = app::Add32(state.Combo, 1);
+        state.Score += app::Divide(100000.0, n);
         // The tightest window gains less gauge than the wider GREAT window.
-        Gauge += app::Divide(code == kJudgeTightGreat ? 200.0 : 250.0, n);
+        state.Gauge += app::Divide(code == kJudgeTightGreat ? 200.0 : 250.0, n);
         note.Pending = 0;
         lightLane();
         break;
       case kJudgeGood:
-        GoodCount = app::Add32(GoodCount, 1);
-        Combo = app::Add32(Combo, 1);
-        Score += app::Divide(20000.0, n);
-        Gauge += app::Divide(50.0, n);
+        state.GoodCount = app::Add32(state.GoodCount, 1);
+        state.Combo = app::Add32(state.Combo, 1);
+        state.Score += app::Divide(20000.0, n);
+        state.Gauge += app::Divide(50.0, n);
         note.Pending = 0;
         lightLane();
         break;
       case kJudgeBad:
-        BadCount = app::Add32(BadCount, 1);
-        Combo = 0;
-        Gauge -= 2.0;
+        state.BadCount = app::Add32(state.BadCount, 1);
+        state.Combo = 0;
+        state.Gauge -= 2.0;
         note.Pending = 0;
         break;
       case kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
-        PoorCount = app::Add32(PoorCount, 1);
-        Gauge -= 2.0;
+        state.PoorCount = app::Add32(state.PoorCount, 1);
+        state.Gauge -= 2.0;
         note.Pending = -1;
         break;
       default: break;
     }
-    if (code != kJudgeNone) LastJudge = code;
+    if (code != kJudgeNone) state.LastJudge = code;
 
-    LastJudgeTime = platform::Clock();
+    state.LastJudgeTime = platform::Clock();
     int32_t sound = note.Value;
     // An empty POOR plays the lane's current key sound when the last reached note is nearer.
-    if (code == kJudgePoor && TickDistance(CurrentTick, LaneLastNote[slot].Tick) < d)
-      sound = LaneLastNote[slot].Value;
+    if (code == kJudgePoor && TickDistance(state.CurrentTick, state.LaneLastNote[slot].Tick) < d)
+      sound = state.LaneLastNote[slot].Value;
     chart::PlayBuffer(app::ToInt16(sound));
   });
 }
@@ -251,18 +241,18 @@ void HiScoreCheck() {
     const app::ScoreRecord before = r;
 
     // The lamp only ever rises.
-    if (r.ClearLamp == 0) r.ClearLamp = 1;
-    if (Gauge >= 80.0 && r.ClearLamp <= 1) r.ClearLamp = 2;
-    const int32_t misses = app::Add32(PoorCount, BadCount);
-    if (misses == 0 && r.ClearLamp <= 2) r.ClearLamp = 3;
-    if (app::Add32(misses, GoodCount) == 0) r.ClearLamp = 4;
+    if (r.ClearLamp == app::kLampNone) r.ClearLamp = app::kLampPlayed;
+    if (state.Gauge >= 80.0 && r.ClearLamp <= app::kLampPlayed) r.ClearLamp = app::kLampCleared;
+    const int32_t misses = app::Add32(state.PoorCount, state.BadCount);
+    if (misses == 0 && r.ClearLamp <= app::kLampCleared) r.ClearLamp = app::kLampNoMiss;
+    if (app::Add32(misses, state.GoodCount) == 0) r.ClearLamp = app::kLampAllGreat;
 
-    if (static_cast<double>(r.BestScore) < Score) {
-      r.BestScore = app::ToInt32(Score);
-      r.BestGreat = GreatCount;
-      r.BestGood = GoodCount;
-      r.BestBad = BadCount;
-      r.BestPoor = PoorCount;
+    if (static_cast<double>(r.BestScore) < state.Score) {
+      r.BestScore = app::ToInt32(state.Score);
+      r.BestGreat = state.GreatCount;
+      r.BestGood = state.GoodCount;
+      r.BestBad = state.BadCount;
+      r.BestPoor = state.PoorCount;
     }
 
     const bool changed = r.ClearLamp != before.ClearLamp || r.BestScore != before.BestScore ||
@@ -275,38 +265,23 @@ void HiScoreCheck() {
 }
 
 void ResetPlayCounters() {
-  GreatCount = GoodCount = BadCount = PoorCount = 0;
-  Combo = 0;
-  Score = 0.0;
-  Gauge = 22.0;
-  LastJudge = kJudgeNone;
+  state.GreatCount = state.GoodCount = state.BadCount = state.PoorCount = 0;
+  state.Combo = 0;
+  state.Score = 0.0;
+  state.Gauge = 22.0;
+  state.LastJudge = kJudgeNone;
 }
 
-void RewindClock() { CurrentTick = 0; }
+void RewindClock() { state.CurrentTick = 0; }
 
 void StartClock() {
-  CurrentTick = 0;
-  NextTickTime = 0.0;
-  ScanStart = 0;
-  FirstBar = 0;
-  PlayStartTime = platform::Clock();
+  state.CurrentTick = 0;
+  state.NextTickTime = 0.0;
+  state.ScanStart = 0;
+  state.FirstBar = 0;
+  state.PlayStartTime = platform::Clock();
 }
 
-void ResetState() {
-  CurrentTick = 0;
-  NextTickTime = 0.0;
-  PlayStartTime = 0;
-  ScanStart = 0;
-  FirstBar = 0;
-  LastJudge = kJudgeNone;
-  LastJudgeTime = 0;
-  GreatCount = GoodCount = BadCount = PoorCount = 0;
-  Combo = 0;
-  Score = 0.0;
-  Gauge = 0.0;
-  for (auto& n : LaneLastNote) n = chart::ChartEvent{};
-  for (auto& f : LaneFlash) f = LaneFlashRecord{};
-  for (auto& h : LaneKeyHeld) h = 0;
-}
+void ResetState() { state = State{}; }
 
 }  // namespace play

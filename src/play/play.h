@@ -14,22 +14,27 @@ struct LaneFlashRecord {
   int32_t FlashOn;     // 1 while the flash shows, 0 when off
 };
 
-extern int32_t CurrentTick;     // ticks the play clock has processed since the play start
-extern double NextTickTime;     // ms after PlayStartTime at which tick CurrentTick falls due
-extern uint32_t PlayStartTime;  // millisecond clock reading when the play clock started
-extern int32_t ScanStart;       // first chart event index the clock still scans
-extern int16_t FirstBar;        // first measure whose bar line may still be on screen
-extern int16_t LastJudge;       // judgement shown: kJudgeNone (0) or kJudgeTightGreat..kJudgePoor
-extern uint32_t LastJudgeTime;  // millisecond clock reading when LastJudge was last set
-extern int32_t GreatCount, GoodCount, BadCount, PoorCount;  // judgements of this play
-extern int32_t Combo;                                       // GREATs and GOODs in a row
-extern double Score;                                        // 0 to 100000 points
-extern double Gauge;                                        // 0 to 100 per cent
-extern chart::ChartEvent LaneLastNote[4];  // the lane's last note reached; index = kind - 10
-extern LaneFlashRecord LaneFlash[4];       // index = lane kind - 10
-// The four lane controls (lane 1, lane 2, lane 3 down, lane 3 up): -1 held since it struck,
-// 0 released.
-extern int16_t LaneKeyHeld[4];
+// The play state: what the clock, the judgement and the play screen share. One instance,
+// zero at process start; a reset assigns a fresh State.
+struct State {
+  int32_t CurrentTick = 0;     // ticks the play clock has processed since the play start
+  double NextTickTime = 0.0;   // ms after PlayStartTime at which tick CurrentTick falls due
+  uint32_t PlayStartTime = 0;  // millisecond clock reading when the play clock started
+  int32_t ScanStart = 0;       // first chart event index the clock still scans
+  int16_t FirstBar = 0;        // first measure whose bar line may still be on screen
+  int16_t LastJudge = 0;       // judgement shown: kJudgeNone (0) or kJudgeTightGreat..kJudgePoor
+  uint32_t LastJudgeTime = 0;  // millisecond clock reading when LastJudge was last set
+  int32_t GreatCount = 0, GoodCount = 0, BadCount = 0, PoorCount = 0;  // judgements of this play
+  int32_t Combo = 0;                                                   // GREATs and GOODs in a row
+  double Score = 0.0;                                                  // 0 to 100000 points
+  double Gauge = 0.0;                                                  // 0 to 100 per cent
+  chart::ChartEvent LaneLastNote[4] = {};  // the lane's last note reached; index = kind - 10
+  LaneFlashRecord LaneFlash[4] = {};       // index = lane kind - 10
+  // The four lane controls (lane 1, lane 2, lane 3 down, lane 3 up): -1 held since it struck,
+  // 0 released.
+  int16_t LaneKeyHeld[4] = {};
+};
+extern State state;
 
 // Fresh judgement counters, score, gauge and judgement display for a play about to load.
 void ResetPlayCounters();

@@ -1,16 +1,14 @@
 // draw_main.cpp: DrawMain, which repaints the whole frame for the current scene and presents it.
-#include "app/errors.h"
+#include "base/errors.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "render/render.h"
 
 namespace render {
 
-float ScrollPos = 0.0f;
-
 void ComposeFrame() {
-  FillSurface(BackBuffer, kWhite);
-  switch (flow::SceneState) {
+  FillSurface(state.BackBuffer, kWhite);
+  switch (flow::state.SceneState) {
     case flow::Title:
     case flow::TitleToSelect:
     case flow::TitleToHiScore:
@@ -28,21 +26,19 @@ void ComposeFrame() {
     case flow::BackTitleFromViewer: DrawHiScore(); break;
     default: break;  // no screen: the frame stays white
   }
-  if (flow::IsTransitionCode(flow::SceneState)) DrawChange();
+  if (flow::IsTransitionCode(flow::state.SceneState)) DrawChange();
 }
 
 void DrawMain() {
   app::Trap("DrawMain", [] {
     ComposeFrame();
-    platform::Present(BackBuffer.pixels.data(), BackBuffer.width, BackBuffer.height);
+    platform::Present(state.BackBuffer.pixels.data(), state.BackBuffer.width,
+                      state.BackBuffer.height);
   });
 }
 
-void ResetScroll() { ScrollPos = 0.0f; }
+void ResetScroll() { state.ScrollPos = 0.0f; }
 
-void ResetState() {
-  ScrollPos = 0.0f;
-  ReleaseSurfaces();
-}
+void ResetState() { state = State{}; }
 
 }  // namespace render

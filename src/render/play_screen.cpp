@@ -2,44 +2,40 @@
 // the judgement, the counters, the score and the gauge.
 #include <string>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "play/play.h"
 #include "render/render.h"
-#include "render/sheet_map.h"
 
 namespace render {
 
 namespace {
 
-// Notes move 1 pixel per 2 ticks; a note on the current tick sits on rows 139 and 140.
-constexpr int32_t kJudgementRow = 139;
+using namespace screen;
+
 // A note this many rows or more above the judgement line is above the screen.
 constexpr int32_t kRowsAbove = 141;
 // An unjudged note stays in view this many ticks after its tick.
 constexpr int32_t kLateTicks = 2;
 
-// Hit-flash position of lane index 1..3 (lane kinds 11, 12, 13).
-constexpr int32_t kFlashX[4] = {0, 27, 37, 13};
-constexpr int32_t kFlashY = 136;
-constexpr int32_t kFlashFrames = 7;  // frames 0..6 in the skin sheet
-
 void DrawKeyBeams() {
-  const int16_t* held = play::LaneKeyHeld;
-  if (held[0] != 0) BltFast(26, 0, SkinSurface, sheet::NarrowBeam(), true);
-  if (held[1] != 0) BltFast(36, 0, SkinSurface, sheet::NarrowBeam(), true);
+  const int16_t* held = play::state.LaneKeyHeld;
+  if (held[0] != 0) BltFast(kLane1X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
+  if (held[1] != 0) BltFast(kLane2X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
   // The wide lane has two keys; either one lights its beam.
-  if (held[2] != 0 || held[3] != 0) BltFast(9, 0, SkinSurface, sheet::WideBeam(), true);
+  if (held[2] != 0 || held[3] != 0)
+    BltFast(kWideLaneX, 0, state.SkinSurface, sheet::WideBeam(), true);
 }
 
 // Bar lines from FirstBar up to the first one above the screen.
 void DrawBarLines() {
-  for (int32_t b = play::FirstBar; b <= chart::LastMeasure; ++b) {
+  for (int32_t b = play::state.FirstBar; b <= chart::LastMeasure; ++b) {
     const chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
     if (bar.ScreenY < 0) break;  // every later bar line lies higher still
     if (bar.Visible != 0) {
-      BltFast(8, app::Add32(bar.ScreenY, 1), SkinSurface, sheet::BarLineSprite(), false);
+      BltFast(kBarLineX, app::Add32(bar.ScreenY, 1), state.SkinSurface, sheet::BarLineSprite(),
+              false);
     }
   }
 }
@@ -48,8 +44,8 @@ void DrawBarLines() {
 void DrawNotes() {
   const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
   const int64_t last = static_cast<int64_t>(events.size()) - 1;
-  const int32_t now = play::CurrentTick;
-  for (int64_t i = play::ScanStart; i <= last; ++i) {
+  const int32_t now = play::state.CurrentTick;
+  for (int64_t i = play::state.ScanStart; i <= last; ++i) {
     const chart::ChartEvent& ev = events[app::CheckIndex(i, 0, last)];
     int32_t d = app::Sub32(ev.Tick, now) / 2;  // truncated toward zero
     if (d >= kRowsAbove) break;
@@ -59,68 +55,71 @@ void DrawNotes() {
     if (!shown) continue;
     int32_t y = app::Sub32(kJudgementRow, d);
     switch (ev.Kind) {
-      case chart::kLane1: BltFast(26, y, SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane2: BltFast(36, y, SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane3: BltFast(9, y, SkinSurface, sheet::WideNote(), false); break;
+      case chart::kLane1: BltFast(kLane1X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
+      case chart::kLane2: BltFast(kLane2X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
+      case chart::kLane3:
+        BltFast(kWideLaneX, y, state.SkinSurface, sheet::WideNote(), false);
+        break;
       default: break;  // not a note: walked, not drawn
     }
   }
 }
 
-// A counter in the small font, right-aligned so its last cell ends at x 102.
-void DrawCounter(int64_t value, int16_t y) {
+// A counter in the small font, right-aligned so its last cell ends at kCounterRight.
+void DrawCounter(int64_t value, int32_t y) {
   std::string text = std::to_string(value);
-  DrawSmallString(text, app::ToInt16(102 - 8 * static_cast<int64_t>(text.size())), y);
+  DrawSmallString(text, app::ToInt16(kCounterRight - 8 * static_cast<int64_t>(text.size())),
+                  static_cast<int16_t>(y));
 }
 
 void DrawCounters() {
-  DrawCounter(play::GreatCount, 24);
-  DrawCounter(play::GoodCount, 48);
-  DrawCounter(play::BadCount, 72);
-  DrawCounter(play::PoorCount, 96);
-  DrawCounter(app::ToInt32(play::Score), 120);
+  DrawCounter(play::state.GreatCount, kCounterRows[0]);
+  DrawCounter(play::state.GoodCount, kCounterRows[1]);
+  DrawCounter(play::state.BadCount, kCounterRows[2]);
+  DrawCounter(play::state.PoorCount, kCounterRows[3]);
+  DrawCounter(app::ToInt32(play::state.Score), kCounterRows[4]);
 }
 
 // The judgement cell of LastJudge; the tight GREAT cycles through cells 0..3.
 void DrawJudgement() {
   int32_t cell;
-  switch (play::LastJudge) {
-    case play::kJudgeTightGreat: cell = flow::FrameCounter % 4; break;
+  switch (play::state.LastJudge) {
+    case play::kJudgeTightGreat: cell = flow::state.FrameCounter % 4; break;
     case play::kJudgeGreat: cell = 3; break;
     case play::kJudgeGood: cell = 4; break;
     case play::kJudgeBad: cell = 5; break;
     case play::kJudgePoor: cell = 6; break;
     default: return;  // nothing to show
   }
-  BltFast(7, 100, SkinSurface, sheet::JudgementCell(cell), true);
+  BltFast(kJudgementX, kJudgementY, state.SkinSurface, sheet::JudgementCell(cell), true);
 }
 
 // Hit flashes run frames 0..6 from the frame of the hit. A record whose age is outside that
 // range (FrameCounter is reset by transitions) has no frame to show: it is switched off.
 void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
-    play::LaneFlashRecord& flash = play::LaneFlash[j];
+    play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
-    int32_t age = app::Sub32(flow::FrameCounter, flash.FlashStart);
-    if (age < 0 || age >= kFlashFrames) {
+    int32_t age = app::Sub32(flow::state.FrameCounter, flash.FlashStart);
+    if (age < 0 || age >= sheet::kFlashFrames) {
       flash.FlashOn = 0;
       continue;
     }
-    BltFast(kFlashX[j], kFlashY, SkinSurface, sheet::HitFlash(age), true);
-    if (age == kFlashFrames - 1) flash.FlashOn = 0;
+    BltFast(kFlashX[j], kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
+    if (age == sheet::kFlashFrames - 1) flash.FlashOn = 0;
   }
 }
 
-// Gauge segments, 2 pixels apart from x 55; the upper colour from segment 25 (gauge 80).
+// Gauge segments, 2 pixels apart; the upper colour from gauge 80.
 void DrawGauge() {
-  int32_t n = app::ToInt32((play::Gauge + 1.66666666666666) / 3.33333333333333);
+  int32_t n = app::ToInt32((play::state.Gauge + 1.66666666666666) / 3.33333333333333);
   // Segments past the 33rd would start beyond the right edge and be dropped anyway.
   for (int32_t k = 1; k <= n && k <= 33; ++k) {
     if (k == 1) {
-      BltFast(55, 144, SkinSurface, sheet::GaugeFirst(), false);
+      BltFast(GaugeSegmentX(1), kGaugeFirstY, state.SkinSurface, sheet::GaugeFirst(), false);
     } else {
-      BltFast(2 * k + 53, 143, SkinSurface, k < 25 ? sheet::GaugeLower() : sheet::GaugeUpper(),
-              false);
+      BltFast(GaugeSegmentX(k), kGaugeY, state.SkinSurface,
+              k < kGaugeUpperFrom ? sheet::GaugeLower() : sheet::GaugeUpper(), false);
     }
   }
 }
@@ -131,13 +130,13 @@ void DrawGauge() {
 // bottom panel (hides notes that passed the judgement rows), hit flashes, gauge.
 void DrawPlay() {
   app::Trap("DrawPlay", [] {
-    BltFast(0, 0, SkinSurface, sheet::PlayBackground(), false);
+    BltFast(0, 0, state.SkinSurface, sheet::PlayBackground(), false);
     DrawKeyBeams();
     DrawBarLines();
     DrawNotes();
     DrawCounters();
     DrawJudgement();
-    BltFast(8, 141, SkinSurface, sheet::BottomPanel(), false);
+    BltFast(kFieldLeft, kPanelTop, state.SkinSurface, sheet::BottomPanel(), false);
     DrawHitFlashes();
     DrawGauge();
   });

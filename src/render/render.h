@@ -6,15 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "render/layout.h"
+
 namespace render {
-
-constexpr int kScreenWidth = 120;
-constexpr int kScreenHeight = 160;
-
-// Rectangle: left, top, right, bottom; right and bottom exclusive.
-struct Rect {
-  int32_t left, top, right, bottom;
-};
 
 // Our own 32-bit pixel surface (0xAARRGGBB).
 struct Surface {
@@ -26,9 +20,14 @@ struct Surface {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-extern Surface BackBuffer;
-extern Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;
-extern float ScrollPos;  // banner strip position of the select screen and the viewer, pixels
+// The render state: the frame being composed, the four sheets, and the banner strip's place.
+// One instance; a reset assigns a fresh State (which releases the surfaces).
+struct State {
+  Surface BackBuffer;  // the 120 x 160 frame every screen composes into
+  Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;  // the four picture sheets
+  float ScrollPos = 0.0f;  // banner strip position of the select screen and the viewer, pixels
+};
+extern State state;
 
 // Puts the banner strip back on its first row at once (a list screen's arrival).
 void ResetScroll();

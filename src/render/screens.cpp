@@ -2,41 +2,35 @@
 #include <cstdio>
 #include <string>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "render/render.h"
-#include "render/sheet_map.h"
 
 namespace render {
 
 namespace {
 
-// Where the song-list screens put their banner strip, arrows and clear stars.
-struct StripLayout {
-  int32_t bannerY;
-  int32_t arrowY;
-  int16_t starY;
-};
-constexpr StripLayout kSelectStrip{47, 56, 69};
-constexpr StripLayout kViewerStrip{34, 43, 56};
+using namespace screen;
 
-// One star for a clear (lamp 2), a second for no BAD and no POOR (3), a third for all GREAT (4).
+// One star for a clear, a second for no BAD and no POOR, a third for all GREAT.
 struct ClearStar {
   int16_t lamp;
   int32_t dx;
 };
-constexpr ClearStar kClearStars[] = {{2, 48}, {3, 60}, {4, 72}};
+constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
+                                     {app::kLampNoMiss, kStarDx[1]},
+                                     {app::kLampAllGreat, kStarDx[2]}};
 
-bool AltShown() { return input::AltSelected != 0; }
+bool AltShown() { return input::state.AltSelected != 0; }
 
 int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
 
 // The chosen row of the song list; a cursor outside the list is error 9.
 const chart::SongInfo& ChosenRow() {
-  return chart::SongList[app::CheckIndex(input::MenuCursor, 0, LastRow())];
+  return chart::SongList[app::CheckIndex(input::state.MenuCursor, 0, LastRow())];
 }
 
 // The record of a chart id; an id outside the table is error 9.
@@ -44,20 +38,20 @@ const app::ScoreRecord& RecordOf(int64_t chartId) {
   return app::ScoreTable[app::CheckIndex(chartId, 0, app::kScoreRecords - 1)];
 }
 
-// Picture index of a catalogue row: the song's pictures sit in chart-id pairs.
-int32_t PictureOf(const chart::SongInfo& row) { return row.ChartId / 2; }
+// Picture index of a catalogue row: the row its normal chart's id names.
+int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.ChartId); }
 
 // Moves ScrollPos one eighth of the way to ScrollTarget; worked in double, kept in single
 // precision, so it comes to rest a hair short of the target once the steps underflow.
 void EaseScrollPos() {
-  double pos = ScrollPos;
-  double target = input::ScrollTarget;
+  double pos = state.ScrollPos;
+  double target = input::state.ScrollTarget;
   if (pos > target) {
     pos = pos - (pos - target) / 8.0;
   } else if (pos < target) {
     pos = pos + (target - pos) / 8.0;
   }
-  ScrollPos = static_cast<float>(pos);
+  state.ScrollPos = static_cast<float>(pos);
 }
 
 std::string TwoDigits(int64_t n) {
@@ -68,7 +62,7 @@ std::string TwoDigits(int64_t n) {
 
 // "01/14": the chosen row and the number of rows.
 std::string ListPosition() {
-  return TwoDigits(static_cast<int64_t>(input::MenuCursor) + 1) + "/" +
+  return TwoDigits(static_cast<int64_t>(input::state.MenuCursor) + 1) + "/" +
          TwoDigits(static_cast<int64_t>(chart::SongList.size()));
 }
 
@@ -76,37 +70,40 @@ std::string ListPosition() {
 int16_t LineX(const std::string& line) { return line.size() >= 15 ? 0 : 4; }
 
 void DrawSongPicture(const chart::SongInfo& row) {
-  BltFast(0, 0, SelectSurface, sheet::SongPicture(PictureOf(row)), false);
+  BltFast(0, 0, state.SelectSurface, sheet::SongPicture(PictureOf(row)), false);
 }
 
 void DrawArrows(int32_t y) {
-  if (input::MenuCursor != 0) BltFast(3, y, SelectSurface, sheet::LeftArrow(), true);
-  if (input::MenuCursor != LastRow()) BltFast(105, y, SelectSurface, sheet::RightArrow(), true);
+  if (input::state.MenuCursor != 0)
+    BltFast(kLeftArrowX, y, state.SelectSurface, sheet::LeftArrow(), true);
+  if (input::state.MenuCursor != LastRow())
+    BltFast(kRightArrowX, y, state.SelectSurface, sheet::RightArrow(), true);
 }
 
 // Draws banner p with its left edge at x = e, cut by hand to the screen: the sprite copy
 // drops anything that crosses the edge, and the strip must slide in and out smoothly.
 void DrawBanner(int32_t p, int32_t e, int32_t y) {
-  constexpr int32_t kWidth = 80;
+  constexpr int32_t kWidth = kBannerWidth;
   if (e < -kWidth || e > kScreenWidth) return;
   bool alt = AltShown();
   if (e < 0) {
-    BltFast(0, y, SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
+    BltFast(0, y, state.SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
   } else if (e <= kScreenWidth - kWidth) {
-    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
+    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
   } else {
-    BltFast(e, y, SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
+    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
   }
 }
 
 // The banner strip: every row's banner where ScrollPos puts it, with its clear stars.
 void DrawBannerStrip(const StripLayout& layout) {
-  int32_t alt = AltShown() ? 1 : 0;
+  bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
-    int32_t e = app::ToInt32(120.0 * i + 20.0 - static_cast<double>(ScrollPos));
+    int32_t e = app::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
+                             static_cast<double>(state.ScrollPos));
     DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
-    int16_t lamp = RecordOf(2 * static_cast<int64_t>(i) + alt).ClearLamp;
+    int16_t lamp = RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
     for (const ClearStar& star : kClearStars) {
       if (lamp >= star.lamp) DrawString("*", app::ToInt16(int64_t{e} + star.dx), layout.starY);
     }
@@ -129,13 +126,13 @@ void DrawLevel(int16_t level) {
 // The title screen: picture, the cursor bar gliding one pixel a frame, the three labels.
 void DrawTitle() {
   app::Trap("DrawTitle", [] {
-    BltFast(0, 0, TitleSurface, sheet::TitlePicture(), false);
+    BltFast(0, 0, state.TitleSurface, sheet::TitlePicture(), false);
     input::GlideTitleCursor();
-    BltFast(20, app::ToInt32(static_cast<double>(input::TitleCursorY)), FontSurface,
-            sheet::MenuCursorBar(), false);
-    DrawString("START", 40, 121);
-    DrawString("HISCORE", 32, 134);
-    DrawString("QUIT", 44, 147);
+    BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::state.TitleCursorY)),
+            state.FontSurface, sheet::MenuCursorBar(), false);
+    DrawString("START", 40, kTitleItemY[0]);
+    DrawString("HISCORE", 32, kTitleItemY[1]);
+    DrawString("QUIT", 44, kTitleItemY[2]);
   });
 }
 
@@ -183,7 +180,7 @@ void DrawHiScore() {
     const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
     DrawString(title1, LineX(title1), 70);
     DrawString(title2, LineX(title2), 80);
-    const app::ScoreRecord& best = RecordOf(2 * int64_t{input::MenuCursor} + (alt ? 1 : 0));
+    const app::ScoreRecord& best = RecordOf(chart::ChartIdOf(input::state.MenuCursor, alt));
     DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
     DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
     DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);
@@ -196,14 +193,14 @@ void DrawHiScore() {
 // 1..20 and open again, from the top edge of each band, over frames 21..39.
 void DrawChange() {
   app::Trap("DrawChange", [] {
-    int32_t counter = flow::FrameCounter;
+    int32_t counter = flow::state.FrameCounter;
     int32_t f = counter % 20;
     for (int32_t i = 0; i < 8; ++i) {
       int32_t band = 20 * i;
       if (counter < 20) {
-        BltFast(0, band, TitleSurface, sheet::WipeRows(band + 1, band + 1 + f), false);
+        BltFast(0, band, state.TitleSurface, sheet::WipeRows(band + 1, band + 1 + f), false);
       } else {
-        BltFast(0, band + f, TitleSurface, sheet::WipeRows(band + 1 + f, band + 21), false);
+        BltFast(0, band + f, state.TitleSurface, sheet::WipeRows(band + 1 + f, band + 21), false);
       }
     }
   });

@@ -1,19 +1,18 @@
 // surface.cpp: our own pixel surfaces, the sheet loading, sprite copies and the font text.
 #include <algorithm>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "render/render.h"
 
 namespace render {
 
-Surface BackBuffer;
-Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;
+State state;
 
 void CreateBackBuffer() {
-  BackBuffer.width = kScreenWidth;
-  BackBuffer.height = kScreenHeight;
-  BackBuffer.pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, kWhite);
+  state.BackBuffer.width = kScreenWidth;
+  state.BackBuffer.height = kScreenHeight;
+  state.BackBuffer.pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, kWhite);
 }
 
 namespace {
@@ -27,18 +26,18 @@ Surface FromImage(platform::Image&& image) {
 }  // namespace
 
 void LoadSheets(const std::string& appDir) {
-  TitleSurface = FromImage(platform::LoadBitmap(appDir + "image/title.bmp"));
-  FontSurface = FromImage(platform::LoadBitmap(appDir + "image/font.bmp"));
-  SelectSurface = FromImage(platform::LoadBitmap(appDir + "image/select.bmp"));
-  SkinSurface = FromImage(platform::LoadBitmap(appDir + "image/skin.bmp"));
+  state.TitleSurface = FromImage(platform::LoadBitmap(appDir + "image/title.bmp"));
+  state.FontSurface = FromImage(platform::LoadBitmap(appDir + "image/font.bmp"));
+  state.SelectSurface = FromImage(platform::LoadBitmap(appDir + "image/select.bmp"));
+  state.SkinSurface = FromImage(platform::LoadBitmap(appDir + "image/skin.bmp"));
 }
 
 void ReleaseSurfaces() {
-  SkinSurface = Surface{};
-  SelectSurface = Surface{};
-  FontSurface = Surface{};
-  TitleSurface = Surface{};
-  BackBuffer = Surface{};
+  state.SkinSurface = Surface{};
+  state.SelectSurface = Surface{};
+  state.FontSurface = Surface{};
+  state.TitleSurface = Surface{};
+  state.BackBuffer = Surface{};
 }
 
 namespace {
@@ -53,10 +52,10 @@ template <class GlyphRect>
 void DrawGlyphs(const std::string& text, int16_t x, int16_t y, GlyphRect glyphOf) {
   for (size_t i = 0; i < text.size(); ++i) {
     int64_t left = x + 8 * static_cast<int64_t>(i);
-    if (left >= BackBuffer.width) break;  // this glyph and every later one would be dropped
+    if (left >= state.BackBuffer.width) break;  // this glyph and every later one would be dropped
     int32_t c = static_cast<unsigned char>(text[i]);
     if (c < 32 || c > 127) continue;
-    BltFast(static_cast<int32_t>(left), y, FontSurface, glyphOf(c / 32, c % 32), true);
+    BltFast(static_cast<int32_t>(left), y, state.FontSurface, glyphOf(c / 32, c % 32), true);
   }
 }
 }  // namespace
@@ -74,16 +73,17 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
   int64_t h = static_cast<int64_t>(src.bottom) - src.top;
   if (w <= 0 || h <= 0) return;
   // A copy that crosses the edge draws nothing: the screens clip by hand where they need to.
-  if (x < 0 || y < 0 || x + w > BackBuffer.width || y + h > BackBuffer.height) return;
+  if (x < 0 || y < 0 || x + w > state.BackBuffer.width || y + h > state.BackBuffer.height) return;
   // A source outside the sheet (a replaced, smaller picture) also draws nothing.
   if (src.left < 0 || src.top < 0 || src.right > sheet.width || src.bottom > sheet.height) return;
   // Surfaces whose pixel store is shorter than their size claims (released or half-made) are
   // never read or written past their end.
-  if (!HoldsPixels(sheet) || !HoldsPixels(BackBuffer)) return;
+  if (!HoldsPixels(sheet) || !HoldsPixels(state.BackBuffer)) return;
   for (int64_t row = 0; row < h; ++row) {
     const uint32_t* from =
         &sheet.pixels[static_cast<size_t>(src.top + row) * sheet.width + src.left];
-    uint32_t* to = &BackBuffer.pixels[static_cast<size_t>(y + row) * BackBuffer.width + x];
+    uint32_t* to =
+        &state.BackBuffer.pixels[static_cast<size_t>(y + row) * state.BackBuffer.width + x];
     if (keyed) {
       for (int64_t col = 0; col < w; ++col)
         if ((from[col] & 0x00FFFFFFu) != 0) to[col] = from[col];
@@ -94,15 +94,11 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
 }
 
 void DrawString(const std::string& text, int16_t x, int16_t y) {
-  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
-    return MakeRect(9 * k + 1, 10 * r - 9, 9 * k + 9, 10 * r);
-  });
+  DrawGlyphs(text, x, y, sheet::BigGlyph);
 }
 
 void DrawSmallString(const std::string& text, int16_t x, int16_t y) {
-  DrawGlyphs(text, x, y, [](int32_t r, int32_t k) {
-    return MakeRect(6 * k + 1, 8 * r + 23, 6 * k + 6, 8 * r + 30);
-  });
+  DrawGlyphs(text, x, y, sheet::SmallGlyph);
 }
 
 }  // namespace render

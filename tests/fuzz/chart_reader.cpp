@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 #ifdef _WIN32

@@ -85,10 +85,10 @@ render::Surface ToSurface(const Image& image) {
 // screen reads (scene code, cursor, scores, play state) before the frame is composed.
 Image Compose(const Sheets& s, const std::function<void()>& setup) {
   app::ResetAllState();
-  render::TitleSurface = s.title;
-  render::FontSurface = s.font;
-  render::SelectSurface = s.select;
-  render::SkinSurface = s.skin;
+  render::state.TitleSurface = s.title;
+  render::state.FontSurface = s.font;
+  render::state.SelectSurface = s.select;
+  render::state.SkinSurface = s.skin;
   render::CreateBackBuffer();
   chart::FillSongList();
   setup();
@@ -99,9 +99,9 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
                              app::LastExit.procedure + ": " + app::LastExit.description);
   }
   Image frame;
-  frame.width = render::BackBuffer.width;
-  frame.height = render::BackBuffer.height;
-  frame.pixels = render::BackBuffer.pixels;
+  frame.width = render::state.BackBuffer.width;
+  frame.height = render::state.BackBuffer.height;
+  frame.pixels = render::state.BackBuffer.pixels;
   return frame;
 }
 
@@ -109,20 +109,20 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
 // frame moves it one pixel nearer first.
 std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t target) {
   return [=] {
-    flow::SceneState = scene;
-    flow::FrameCounter = frame;
-    input::TitleCursorY = static_cast<float>(y);
-    input::TitleCursorTargetY = target;
+    flow::state.SceneState = scene;
+    flow::state.FrameCounter = frame;
+    input::state.TitleCursorY = static_cast<float>(y);
+    input::state.TitleCursorTargetY = target;
   };
 }
 
 // A song-list screen on row `row` with the banner strip easing from `scroll` toward `target`.
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
-  flow::SceneState = scene;
-  input::MenuCursor = row;
-  input::AltSelected = alt ? 1 : 0;
-  render::ScrollPos = scroll;
-  input::ScrollTarget = target;
+  flow::state.SceneState = scene;
+  input::state.MenuCursor = row;
+  input::state.AltSelected = alt ? 1 : 0;
+  render::state.ScrollPos = scroll;
+  input::state.ScrollTarget = target;
 }
 
 // A play screen at one moment: which keys are held, the judgement shown, flash ages, gauge.
@@ -137,30 +137,31 @@ struct PlayShot {
 
 void PlayState(const PlayShot& shot) {
   constexpr int32_t kNow = 1000;
-  flow::SceneState = flow::Play;
-  flow::FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
-  play::CurrentTick = kNow;
+  flow::state.SceneState = flow::Play;
+  flow::state.FrameCounter = 400;  // a multiple of 4: judgement code 1 shows its first cell
+  play::state.CurrentTick = kNow;
   // Notes by lane kind and screen row; a note on row y lies 2 ticks per row ahead of now.
   const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
                               {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
   for (const auto& n : notes) {
-    int32_t tick = kNow + 2 * (139 - n[1]);
+    int32_t tick = kNow + 2 * (render::screen::kJudgementRow - n[1]);
     chart::ChartEvents.push_back({n[0], tick, 1, tick, 1});
   }
   // Bar lines from the bottom up; the last one is above the screen and ends the walk.
   const int32_t bars[] = {104, 58, 12, -34};
   chart::LastMeasure = 3;
   for (int b = 0; b < 4; ++b) chart::BarLines[b] = {0, 0, 0, bars[b], 1};
-  for (int j = 0; j < 3; ++j) play::LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
+  for (int j = 0; j < 3; ++j) play::state.LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
   for (int j = 0; j < 3; ++j)
-    if (shot.flash[j] >= 0) play::LaneFlash[j + 1] = {flow::FrameCounter - shot.flash[j], 1};
-  play::LastJudge = shot.judge;
-  play::Gauge = shot.gauge;
-  play::GreatCount = shot.great;
-  play::GoodCount = shot.good;
-  play::BadCount = shot.bad;
-  play::PoorCount = shot.poor;
-  play::Score = shot.score;
+    if (shot.flash[j] >= 0)
+      play::state.LaneFlash[j + 1] = {flow::state.FrameCounter - shot.flash[j], 1};
+  play::state.LastJudge = shot.judge;
+  play::state.Gauge = shot.gauge;
+  play::state.GreatCount = shot.great;
+  play::state.GoodCount = shot.good;
+  play::state.BadCount = shot.bad;
+  play::state.PoorCount = shot.poor;
+  play::state.Score = shot.score;
 }
 
 // Lays frames out in a grid with a gap, enlarged by k.
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
     // wipe shut, and the wipe opening on the song select.
     auto opening = [] {
       ListState(flow::TitleToSelectOpening, 0, false, 0, 0);
-      flow::FrameCounter = 27;
+      flow::state.FrameCounter = 27;
     };
     Save(out + "/screen-title.png",
          Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
@@ -245,8 +246,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < rows; ++p)
       list.push_back(Compose(s, [p, rows] {
         for (int i = 0; i < rows; ++i)
-          app::ScoreTable[2 * i].ClearLamp = static_cast<int16_t>(i % 5);
-        if (p % 3 == 0) app::ScoreTable[2 * p].BestScore = 91234 + p;
+          app::ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
+        if (p % 3 == 0) app::ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
         ListState(flow::Select, p, false, 120.0f * p, 120 * p);
       }));
     Save(out + "/screen-select.png", Grid(list, 7, 2));
@@ -256,16 +257,18 @@ int main(int argc, char** argv) {
     for (int p = 0; p < rows; ++p)
       if (songs[static_cast<size_t>(p)].HasAlt)
         alt.push_back(Compose(s, [p, rows] {
-          for (int i = 0; i < rows; ++i) app::ScoreTable[2 * i + 1].ClearLamp = 4;
-          app::ScoreTable[2 * p + 1].BestScore = 54321;
+          for (int i = 0; i < rows; ++i)
+            app::ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
+          app::ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
           ListState(flow::Select, p, true, 120.0f * p, 120 * p);
         }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[8].ClearLamp = 3;
+      app::ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
       ListState(flow::Select, 4, false, 480 - 47, 480);
     }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[14] = {98765, 402, 17, 2, 0, {}, {}, 3};
+      app::ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
+                                                     0,     {},  {}, app::kLampNoMiss};
       ListState(flow::HiScore, 7, false, 840, 840);
     }));
     Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));

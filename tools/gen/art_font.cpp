@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "art_kit.h"
+#include "render/layout.h"
 
 namespace gen::art {
 
@@ -309,7 +310,7 @@ Canvas SmallCell(int code) {
 
 // The menu cursor bar: an amber plate with a bright rim and arrow heads pointing at the label.
 Canvas CursorBar() {
-  Canvas c(80, 9);
+  Canvas c(render::sheet::MenuCursorBar().Width(), render::sheet::MenuCursorBar().Height());
   for (int y = 0; y < 9; ++y) {
     Rgb row = Ramp({Hex(0xFFCC55), Hex(0xD86A1E), Hex(0xA8401A), Hex(0x7A2614), Hex(0x3A1010)},
                    static_cast<float>(y) / 8.0f);
@@ -365,15 +366,17 @@ Canvas BigCell(int code) {
 
 platform::Image FontSheet() {
   platform::Image sheet;
-  sheet.width = 288;
-  sheet.height = 54;
+  sheet.width = render::sheet::kFontSheetWidth;
+  sheet.height = render::sheet::kFontSheetHeight;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
   for (int code = 32; code <= 127; ++code) {
     int r = code / 32, k = code % 32;
-    Blit(sheet, BigCell(code), 9 * k + 1, 10 * r - 9, true);
-    Blit(sheet, SmallCell(code), 6 * k + 1, 8 * r + 23, true);
+    render::Rect big = render::sheet::BigGlyph(r, k), small = render::sheet::SmallGlyph(r, k);
+    Blit(sheet, BigCell(code), big.left, big.top, true);
+    Blit(sheet, SmallCell(code), small.left, small.top, true);
   }
-  Blit(sheet, CursorBar(), 199, 31, true);
+  render::Rect bar = render::sheet::MenuCursorBar();
+  Blit(sheet, CursorBar(), bar.left, bar.top, true);
   return sheet;
 }
 

@@ -6,14 +6,15 @@
 
 #include "art_kit.h"
 #include "chart/chart.h"
+#include "render/layout.h"
 
 namespace gen::art {
 
 namespace {
 
-// Positions of the clear stars the screens draw over a banner (x of the glyph cell, row 22).
-constexpr int kStarX[3] = {48, 60, 72};
-constexpr int kStarRow = 22;
+// Positions of the clear stars the screens draw over a banner (x and row of the glyph cell).
+constexpr const int32_t (&kStarX)[3] = render::screen::kStarDx;
+constexpr int kStarRow = render::screen::kBannerStarRow;
 
 // Splits a title into at most two lines that fit the banner, breaking at the space that
 // balances the two halves best.
@@ -34,7 +35,7 @@ std::vector<std::string> WrapTitle(const std::string& title, int maxWidth) {
 }
 
 Canvas Banner(const SongArt& art, const std::string& title, bool alt, const Canvas& picture) {
-  Canvas c(80, 30);
+  Canvas c(render::screen::kBannerWidth, render::sheet::kBannerHeight);
   Rgb light = Hex(art.light), dark = Hex(art.dark);
   if (alt) {
     light = Hex(0xFFB040);
@@ -99,7 +100,7 @@ Canvas Banner(const SongArt& art, const std::string& title, bool alt, const Canv
 
 // A list arrow: a bold gold chevron with an outline, pointing left or right.
 Canvas Arrow(bool right) {
-  Canvas c(13, 11, {}, false);
+  Canvas c(render::sheet::LeftArrow().Width(), render::sheet::LeftArrow().Height(), {}, false);
   // A solid triangle, its tip at the pointing side, inside the outline's one-pixel margin.
   auto body = [right](int x, int y) {
     int u = right ? x : 12 - x;
@@ -125,25 +126,26 @@ Canvas Arrow(bool right) {
 
 platform::Image SelectSheet() {
   platform::Image sheet;
-  sheet.width = 968;
-  sheet.height = 446;
+  sheet.width = render::sheet::kSelectSheetWidth;
+  sheet.height = render::sheet::kSelectSheetHeight;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
   // Each catalogue row's picture and banners in its cell, the row's place in the list.
   std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
   for (int p = 0; p < static_cast<int>(songs.size()); ++p) {
     const SongArt* art = FindSongArt(songs[p].Folder);
     if (!art) throw std::runtime_error("no art for the song in " + songs[p].Folder);
-    int col = p % 8, row = p / 8;
     Canvas picture = SongPicture(*art);
-    Blit(sheet, picture, 121 * col + 1, 223 * row + 1, true);
+    render::Rect at = render::sheet::SongPicture(p);
+    Blit(sheet, picture, at.left, at.top, true);
     for (bool alt : {false, true}) {
       Canvas banner = Banner(*art, songs[p].Title1, alt, picture);
       Quantize(banner, 0.5f);
-      Blit(sheet, banner, 81 * col + 1, 223 * row + (alt ? 193 : 162), true);
+      at = render::sheet::BannerColumns(p, alt, 0, render::screen::kBannerWidth);
+      Blit(sheet, banner, at.left, at.top, true);
     }
   }
-  Blit(sheet, Arrow(false), 649, 162, true);
-  Blit(sheet, Arrow(true), 663, 162, true);
+  Blit(sheet, Arrow(false), render::sheet::LeftArrow().left, render::sheet::LeftArrow().top, true);
+  Blit(sheet, Arrow(true), render::sheet::RightArrow().left, render::sheet::RightArrow().top, true);
   return sheet;
 }
 

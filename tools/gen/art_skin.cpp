@@ -5,15 +5,26 @@
 #include <string>
 
 #include "art_kit.h"
+#include "render/layout.h"
 
 namespace gen::art {
 
 namespace {
 
+namespace screen = render::screen;
+namespace sprites = render::sheet;
+
 // Lane geometry on the screen (the background is drawn at (0,0)).
-constexpr int kWideX = 9, kWideW = 16, kNarrowAX = 26, kNarrowBX = 36, kNarrowW = 9;
-constexpr int kJudgeRow = 139;  // rows 139 and 140
-constexpr int kPanelTop = 141;  // bottom panel rows 141..159, x 8..45
+constexpr int kWideX = screen::kWideLaneX, kWideW = screen::kWideLaneWidth;
+constexpr int kNarrowAX = screen::kLane1X, kNarrowBX = screen::kLane2X;
+constexpr int kNarrowW = screen::kNarrowLaneWidth;
+constexpr int kJudgeRow = screen::kJudgementRow;  // rows 139 and 140
+constexpr int kPanelTop = screen::kPanelTop;      // bottom panel rows 141..159, x 8..45
+
+// Places a sprite's canvas at its rectangle in the sheet.
+void Place(platform::Image& sheet, const Canvas& c, const render::Rect& at) {
+  Blit(sheet, c, at.left, at.top, true);
+}
 
 const Rgb kWideTint = Hex(0xFF5A3C);
 const Rgb kNarrowTint = Hex(0x5AB4FF);
@@ -55,7 +66,7 @@ void CounterBox(Canvas& c, int valueY, const std::string& label, Rgb rim, bool b
 }
 
 Canvas PlayBackground() {
-  Canvas c(120, 160);
+  Canvas c(render::kScreenWidth, render::kScreenHeight);
   // Backdrop: a deep night blue with a faint diagonal weave.
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 120; ++x) {
@@ -120,11 +131,11 @@ Canvas PlayBackground() {
     for (int y : {144, 157}) c.Put(x, y, Hex(0x9AA2C8));
 
   // Right panel: counter plates.
-  CounterBox(c, 24, "GREAT", Hex(0xFFCC44), false);
-  CounterBox(c, 48, "GOOD", Hex(0x44E088), false);
-  CounterBox(c, 72, "BAD", Hex(0xA070FF), false);
-  CounterBox(c, 96, "POOR", Hex(0xE05A5A), false);
-  CounterBox(c, 120, "SCORE", Hex(0x8CC8FF), true);
+  CounterBox(c, screen::kCounterRows[0], "GREAT", Hex(0xFFCC44), false);
+  CounterBox(c, screen::kCounterRows[1], "GOOD", Hex(0x44E088), false);
+  CounterBox(c, screen::kCounterRows[2], "BAD", Hex(0xA070FF), false);
+  CounterBox(c, screen::kCounterRows[3], "POOR", Hex(0xE05A5A), false);
+  CounterBox(c, screen::kCounterRows[4], "SCORE", Hex(0x8CC8FF), true);
 
   // Gauge: frame, groove with empty slots, the clear zone and its mark.
   for (int y = 141; y <= 152; ++y)
@@ -132,15 +143,19 @@ Canvas PlayBackground() {
       bool border = y == 141 || y == 152 || x == 53 || x == 117;
       c.Put(x, y, border ? Hex(0x6A7098) : Hex(0x0C0C18));
     }
-  for (int x = 55; x <= 115; x += 2) {
-    bool upper = x >= 103;
-    for (int y = 143; y <= 150; ++y) c.Put(x, y, upper ? Hex(0x3A1420) : Hex(0x14203A));
+  // An empty slot under every segment the gauge can show within the frame (1..31).
+  const int clearX = screen::GaugeSegmentX(screen::kGaugeUpperFrom);
+  for (int k = 1; k <= 31; ++k) {
+    int x = screen::GaugeSegmentX(k);
+    bool upper = x >= clearX;
+    for (int y = screen::kGaugeY; y < screen::kGaugeY + sprites::kGaugeSegmentHeight; ++y)
+      c.Put(x, y, upper ? Hex(0x3A1420) : Hex(0x14203A));
   }
-  // The clear mark: a gold tick over segment 25, where the upper colour starts.
-  for (int y = 139; y <= 141; ++y) c.Put(103, y, Hex(0xFFD060));
-  c.Put(102, 139, Hex(0xFFD060));
-  c.Put(104, 139, Hex(0xFFD060));
-  c.Put(103, 152, Hex(0xFFD060));
+  // The clear mark: a gold tick over the segment where the upper colour starts.
+  for (int y = 139; y <= 141; ++y) c.Put(clearX, y, Hex(0xFFD060));
+  c.Put(clearX - 1, 139, Hex(0xFFD060));
+  c.Put(clearX + 1, 139, Hex(0xFFD060));
+  c.Put(clearX, 152, Hex(0xFFD060));
   DrawTinyText(c, "GAUGE", 53, 132, Hex(0xA8B0D8), Hex(0x0A0A14));
   DrawTinyText(c, "CLEAR", 91, 132, Hex(0xFFD060), Hex(0x0A0A14));
   // Maker's plate under the gauge.
@@ -149,7 +164,7 @@ Canvas PlayBackground() {
 }
 
 Canvas Beam(int w, Rgb tint) {
-  Canvas c(w, 139, {}, false);
+  Canvas c(w, sprites::kBeamHeight, {}, false);
   for (int y = 0; y < 139; ++y) {
     float t = static_cast<float>(y) / 138.0f;
     float density = std::pow(t, 1.6f) * 1.15f;
@@ -194,7 +209,7 @@ int JudgeLetter(char ch) {
 // colour(x, y) gives the body colour of a pixel of the 40 x 8 cell.
 template <typename Paint>
 Canvas JudgeCell(const std::string& word, Paint colour) {
-  Canvas c(40, 8, {}, false);
+  Canvas c(sprites::JudgementCell(0).Width(), sprites::JudgementCell(0).Height(), {}, false);
   int x0 = (40 - 8 * static_cast<int>(word.size())) / 2;
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < word.size(); ++i) {
@@ -242,7 +257,7 @@ std::vector<Canvas> JudgeCells() {
 
 // Hit flash frame a (0..6): a white-hot core bursts into a ring of sparks that cools and fades.
 Canvas Flash(int a) {
-  Canvas c(8, 7, {}, false);
+  Canvas c(sprites::HitFlash(0).Width(), sprites::HitFlash(0).Height(), {}, false);
   const float cx = 3.5f, cy = 3.0f;
   float radius = 0.8f + 0.55f * static_cast<float>(a);
   float heat = 1.0f - static_cast<float>(a) / 8.0f;
@@ -269,51 +284,51 @@ Canvas Flash(int a) {
 
 platform::Image SkinSheet() {
   platform::Image sheet;
-  sheet.width = 189;
-  sheet.height = 163;
+  sheet.width = sprites::kSkinSheetWidth;
+  sheet.height = sprites::kSkinSheetHeight;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
 
   Canvas bg = PlayBackground();
   Quantize(bg, 0.6f);
-  Blit(sheet, bg, 1, 1, true);
+  Place(sheet, bg, sprites::PlayBackground());
 
-  Canvas wideBeam = Beam(16, kWideTint), narrowBeam = Beam(9, kNarrowTint);
+  Canvas wideBeam = Beam(kWideW, kWideTint), narrowBeam = Beam(kNarrowW, kNarrowTint);
   Quantize(wideBeam, 0.0f);
   Quantize(narrowBeam, 0.0f);
-  Blit(sheet, wideBeam, 122, 1, true);
-  Blit(sheet, narrowBeam, 139, 1, true);
-  Blit(sheet, Note(16, Hex(0xFFD8D0), Hex(0xFF4A3A)), 122, 141, true);
-  Blit(sheet, Note(9, Hex(0xFFFFFF), Hex(0x68B8FF)), 139, 141, true);
+  Place(sheet, wideBeam, sprites::WideBeam());
+  Place(sheet, narrowBeam, sprites::NarrowBeam());
+  Place(sheet, Note(kWideW, Hex(0xFFD8D0), Hex(0xFF4A3A)), sprites::WideNote());
+  Place(sheet, Note(kNarrowW, Hex(0xFFFFFF), Hex(0x68B8FF)), sprites::NarrowNote());
 
   // Gauge segments: the lower part cool, the upper (cleared) part hot. The first segment is the
   // lower one without its top pixel, so both share column 122.
-  for (int y = 0; y < 8; ++y) {
+  for (int y = 0; y < sprites::kGaugeSegmentHeight; ++y) {
     float t = static_cast<float>(y) / 7.0f;
     Canvas lower(1, 1, Mix(Hex(0xC8F4FF), Hex(0x2A78E8), t));
     Canvas upper(1, 1, Mix(Hex(0xFFF0C0), Hex(0xF03C28), t));
-    Blit(sheet, lower, 122, 144 + y, true);
-    Blit(sheet, upper, 124, 144 + y, true);
+    Blit(sheet, lower, sprites::GaugeLower().left, sprites::GaugeLower().top + y, true);
+    Blit(sheet, upper, sprites::GaugeUpper().left, sprites::GaugeUpper().top + y, true);
   }
 
   std::vector<Canvas> cells = JudgeCells();
   for (size_t j = 0; j < cells.size(); ++j) {
     Quantize(cells[j], 0.0f);
-    Blit(sheet, cells[j], 149, 9 * static_cast<int>(j) + 1, true);
+    Place(sheet, cells[j], sprites::JudgementCell(static_cast<int>(j)));
   }
-  for (int a = 0; a < 7; ++a) {
+  for (int a = 0; a < sprites::kFlashFrames; ++a) {
     Canvas f = Flash(a);
     Quantize(f, 0.0f);
-    Blit(sheet, f, 149, 9 * a + 64, true);
+    Place(sheet, f, sprites::HitFlash(a));
   }
 
   // Bar line: dim across the lanes, brighter where it crosses the frame and separators.
-  Canvas bar(38, 1);
-  for (int x = 0; x < 38; ++x) {
-    int sx = 8 + x;
+  Canvas bar(sprites::BarLineSprite().Width(), 1);
+  for (int x = 0; x < bar.w; ++x) {
+    int sx = screen::kBarLineX + x;
     bool post = sx == 8 || sx == 45 || sx == 25 || sx == 35;
     bar.Put(x, 0, post ? Hex(0xA0A8D0) : Hex(0x5A5E84));
   }
-  Blit(sheet, bar, 9, 162, true);
+  Place(sheet, bar, sprites::BarLineSprite());
   return sheet;
 }
 

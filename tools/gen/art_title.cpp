@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "art_kit.h"
+#include "render/layout.h"
 
 namespace gen::art {
 
@@ -245,15 +246,15 @@ Canvas WipePattern() {
 
 platform::Image TitleSheet() {
   platform::Image sheet;
-  sheet.width = 242;
-  sheet.height = 161;
+  sheet.width = render::sheet::kTitleSheetWidth;
+  sheet.height = render::sheet::kTitleSheetHeight;
   sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF0C0814u);
   Canvas title = TitlePicture();
   Quantize(title);
-  Blit(sheet, title, 1, 1, false);
+  Blit(sheet, title, render::sheet::TitlePicture().left, render::sheet::TitlePicture().top, false);
   Canvas wipe = WipePattern();
   Quantize(wipe);
-  Blit(sheet, wipe, 122, 1, false);
+  Blit(sheet, wipe, render::sheet::WipePattern().left, render::sheet::WipePattern().top, false);
   return sheet;
 }
 

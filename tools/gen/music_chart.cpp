@@ -145,7 +145,7 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
 
   // 1. Pick the notes: the most playable sounds first, keeping the level's spacing and its
   // busiest two seconds, and none in the first six beats (a note scrolls in from the top).
-  constexpr int32_t kLeadInTicks = 6 * 48;
+  constexpr int32_t kLeadInTicks = 6 * chart::kTicksPerBeat;
   std::vector<size_t> order;
   for (size_t i = 0; i < arr.notes.size(); ++i)
     if (!dropped[i] && arr.notes[i].tick >= kLeadInTicks &&
@@ -319,7 +319,7 @@ BuiltChart BuildChart(const Arrangement& arr, const chart::ChartEntry& entry, co
   double need = std::max(lastNoteMs + 600, lastSoundEnd + 100);
   while (clock.Ms(end) < need) {
     int32_t added = 0;
-    while (added < lengths.back() && clock.Ms(end + added) < need) added += 48;
+    while (added < lengths.back() && clock.Ms(end + added) < need) added += chart::kTicksPerBeat;
     lengths.push_back(added);
     end += added;
   }

@@ -8,13 +8,14 @@
 #include <map>
 #include <stdexcept>
 
+#include "chart/timeline.h"
 #include "music.h"
 
 namespace music {
 
 namespace {
 
-constexpr int kStepTicks = 12;  // a sixteenth note
+constexpr int kStepTicks = chart::kTicksPerBeat / 4;  // a sixteenth note
 
 const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
 const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};

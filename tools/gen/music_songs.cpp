@@ -5,6 +5,7 @@
 // the tempo.
 #include <algorithm>
 
+#include "chart/timeline.h"
 #include "music.h"
 #include "music_kit.h"
 
@@ -21,8 +22,10 @@ Section S(const char* name, int bars, int intensity, int prog, char melody, bool
   return {name, bars, intensity, prog, melody, fill, crash, turn};
 }
 
+constexpr int32_t kBeat = chart::kTicksPerBeat;
+
 // Ticks of a bar start in a form, for tempo changes and stops placed by bar number.
-int32_t BarTick(int bar, int beats = 4, int beat = 0) { return bar * beats * 48 + beat * 48; }
+int32_t BarTick(int bar, int beats = 4, int beat = 0) { return bar * beats * kBeat + beat * kBeat; }
 
 // ---- Paper Lanterns: lo-fi pop, F major, 106 ------------------------------------------
 Song Lanterns() {
@@ -766,7 +769,7 @@ Song Cathedral() {
                             S("c", 16, 3, 2, 'C', true, true), S("outro", 4, 1, 0, 0)}},
               .arp = {{"0.1.2.1.0.1.2.1.", "", "0121012101210121", ""}},
               .leadRhythms = {{"x.x.x.x.x.x.x.x.", "x.xxx.x.x.xxx.x.", "xxx.x.x.xxx.x.x."}},
-              .stops = {{{BarTick(40) - 48, 48}, {BarTick(64) - 48, 48}}},
+              .stops = {{{BarTick(40) - kBeat, kBeat}, {BarTick(64) - kBeat, kBeat}}},
           },
       .kit =
           {
@@ -1174,7 +1177,7 @@ Song Starling() {
                           {BarTick(36), 168},
                           {BarTick(60), 176},
                           {BarTick(76), 168}}},
-              .stops = {{{BarTick(36) - 48, 96}, {BarTick(60) - 24, 48}}},
+              .stops = {{{BarTick(36) - kBeat, 2 * kBeat}, {BarTick(60) - kBeat / 2, kBeat}}},
           },
       .kit =
           {
@@ -1374,7 +1377,7 @@ Song Aurora() {
                           {BarTick(32), 100},
                           {BarTick(40), 115},
                           {BarTick(60), 108}}},
-              .stops = {{{BarTick(16) - 48, 96}, {BarTick(40) - 48, 48}}},
+              .stops = {{{BarTick(16) - kBeat, 2 * kBeat}, {BarTick(40) - kBeat, kBeat}}},
           },
       .kit =
           {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/errors.h"
 #include "app/store.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "platform/headless/headless.h"
@@ -38,7 +38,7 @@ int32_t WindowTicks(int code) {
 
 int32_t PredictTickAfterStep(const chart::Timeline& timeline, uint32_t frameClock) {
   const double elapsed =
-      static_cast<double>(static_cast<uint32_t>(frameClock - play::PlayStartTime));
+      static_cast<double>(static_cast<uint32_t>(frameClock - play::state.PlayStartTime));
   return timeline.TicksBy(elapsed);
 }
 
@@ -87,7 +87,7 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
       return;  // a starting tempo the game fails on: nothing to predict
     }
   }
-  const int32_t now = play::CurrentTick;
+  const int32_t now = play::state.CurrentTick;
   const int32_t later = PredictTickAfterStep(*timeline_, frameClock);
 
   for (int32_t lane = chart::kLane1; lane <= chart::kLane3; ++lane) {

@@ -171,7 +171,7 @@ void Session::StartPlay() {
       });
     });
   }
-  out_ << "START t0=" << play::PlayStartTime << '\n';
+  out_ << "START t0=" << play::state.PlayStartTime << '\n';
 }
 
 void Session::ApplyScript(int32_t frame) {
@@ -197,7 +197,7 @@ int Session::Frames() {
     bool leftByInput = false;
     // One frame of the game's loop; the loop's own trap reports what nothing else catches.
     app::Trap("Main",
-              [&] { app::StepFrame([&] { leftByInput = flow::SceneState != flow::Play; }); });
+              [&] { app::StepFrame([&] { leftByInput = flow::state.SceneState != flow::Play; }); });
     if (playMode)
       PrintPlayLine(frame);
     else
@@ -206,12 +206,12 @@ int Session::Frames() {
 
     // Between frames the clock moves by the budget, or by the whole stall when that is longer:
     // an overrun is not made up.
-    uint32_t step = static_cast<uint32_t>(app::FrameBudget(flow::FrameCounter));
+    uint32_t step = static_cast<uint32_t>(app::FrameBudget(flow::state.FrameCounter));
     if (auto stall = o_.stalls.find(frame); stall != o_.stalls.end())
       step = std::max(step, stall->second);
     s.clock += step;
 
-    if (playMode && flow::SceneState != flow::Play) {
+    if (playMode && flow::state.SceneState != flow::Play) {
       PrintEnd(frame, leftByInput);
       break;
     }
@@ -234,10 +234,12 @@ void Session::PrintGameLine(int32_t frame) {
   out_ << Format(
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
-      frame, flow::FrameCounter, flow::SceneState, input::MenuCursor, input::AltSelected,
-      chart::SelectedChart, static_cast<double>(input::TitleCursorY), input::TitleCursorTargetY,
-      static_cast<double>(render::ScrollPos), input::ScrollTarget, input::EscapeHeld,
-      input::ConfirmHeld, input::UpState, input::DownState, input::ZoomLevel);
+      frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
+      input::state.AltSelected, chart::SelectedChart,
+      static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
+      static_cast<double>(render::state.ScrollPos), input::state.ScrollTarget,
+      input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
+      input::state.DownState, input::state.ZoomLevel);
 }
 
 void Session::PrintPlayLine(int32_t frame) {
@@ -247,15 +249,17 @@ void Session::PrintPlayLine(int32_t frame) {
     snd += std::to_string(slot);
   }
   std::string flash, held;
-  for (int lane = 1; lane <= 3; ++lane) flash.append(std::to_string(play::LaneFlash[lane].FlashOn));
-  for (int16_t h : play::LaneKeyHeld) held += h != 0 ? '1' : '0';
+  for (int lane = 1; lane <= 3; ++lane)
+    flash.append(std::to_string(play::state.LaneFlash[lane].FlashOn));
+  for (int16_t h : play::state.LaneKeyHeld) held += h != 0 ? '1' : '0';
   out_ << Format(
               "F=%d now=%u tick=%d next=%.17g bpm=%d mspt=%.17g scan=%d bar=%d great=%d good=%d "
               "bad=%d poor=%d combo=%d score=%.17g gauge=%.17g judge=%d jt=%u",
-              frame, headless::S().clock, play::CurrentTick, play::NextTickTime, chart::ChartBpm,
-              chart::MsPerTick, play::ScanStart, play::FirstBar, play::GreatCount, play::GoodCount,
-              play::BadCount, play::PoorCount, play::Combo, play::Score, play::Gauge,
-              play::LastJudge, play::LastJudgeTime)
+              frame, headless::S().clock, play::state.CurrentTick, play::state.NextTickTime,
+              chart::ChartBpm, chart::MsPerTick, play::state.ScanStart, play::state.FirstBar,
+              play::state.GreatCount, play::state.GoodCount, play::state.BadCount,
+              play::state.PoorCount, play::state.Combo, play::state.Score, play::state.Gauge,
+              play::state.LastJudge, play::state.LastJudgeTime)
        << " flash=" << flash << " held=" << held
        << " snd=" << (snd.empty() ? std::string("-") : snd) << '\n';
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/common/formats.h"
 
 namespace headless {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 

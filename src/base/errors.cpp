@@ -1,5 +1,5 @@
 // errors.cpp: numbered run-time errors and the checked arithmetic helpers.
-#include "app/errors.h"
+#include "base/errors.h"
 
 #include <limits>
 
