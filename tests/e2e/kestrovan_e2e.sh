@@ -48,9 +48,14 @@ start_x() {
   XVFB_PID=$!
   wait_until "$WINDOW_DEADLINE" test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WORK/display")"
-  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  # A home of its own: runs beside each other share no window manager settings or caches.
+  mkdir -p "$WORK/home"
+  HOME="$WORK/home" XDG_CONFIG_HOME='' XDG_CACHE_HOME='' XDG_DATA_HOME='' \
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  wait_until "$WINDOW_DEADLINE" wmctrl -m || fail "openbox did not start"
+  wm_ready() { kill -0 "$WM_PID" 2>/dev/null && wmctrl -m; }
+  wait_until "$WINDOW_DEADLINE" wm_ready ||
+    fail "openbox did not start ($(kill -0 "$WM_PID" 2>/dev/null && echo running || echo ended)): $(tail -n 5 "$WORK/openbox.log")"
 }
 
 # make_game_folder DIR: a fresh program folder with a copy of the binary (a symlinked binary
