@@ -43,8 +43,9 @@ pkg="${!#}"
 grep -qx "$pkg" "$KEST_TEST_WORK/missing" && exit 1
 echo "install ok installed"
 STUB
-# apt-get: logs its arguments, with "(locked)" when a lock was held at the call; update then
-# fails as apt's does (and once more when $WORK/update-fails-once exists); install succeeds.
+# apt-get: logs its arguments, with "(locked)" when a lock was held at the call; update fails
+# as apt's does when the lists' lock is held (and once more when $WORK/update-fails-once
+# exists); install succeeds.
 cat >"$WORK/bin/apt-get" <<'STUB'
 #!/usr/bin/env bash
 locked=""
@@ -58,7 +59,7 @@ done
 echo "$* ${locked:+(locked)}" >>"$KEST_TEST_WORK/apt.log"
 case " $* " in
   *" update "*)
-    if [ -n "$locked" ]; then
+    if [ "$locked" = "$KEST_TEST_WORK/lock-lists" ]; then
       echo "E: Could not get lock $locked. It is held by another process" >&2
       exit 100
     fi
