@@ -6,7 +6,69 @@ set -euo pipefail
 KEST_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KEST_JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# ensure_packages PKG...: installs whichever of the packages are not installed yet.
+# Another package manager (automatic updates, a second terminal) may hold apt's locks for a
+# while; the set-up waits for it up to this many seconds instead of failing.
+KEST_APT_LOCK_TIMEOUT="${KEST_APT_LOCK_TIMEOUT:-600}"
+# The locks apt and dpkg hold while they work: the front end's, dpkg's own and the lists'.
+KEST_APT_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+
+# lock_held FILE: true while some process holds a lock on FILE. Read from /proc/locks, which
+# lists fcntl and flock locks alike with the device and inode of the locked file.
+lock_held() {
+  local dev inode major minor
+  read -r dev inode < <(stat -L -c '%D %i' "$1" 2>/dev/null) || return 1
+  dev=$((16#$dev))
+  major=$(((dev >> 8) & 0xfff))
+  minor=$(((dev & 0xff) | ((dev >> 12) & 0xfff00)))
+  awk -v id="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
+    '$2 != "->" && $6 == id { found = 1 } $2 == "->" && $7 == id { found = 1 } END { exit !found }' \
+    /proc/locks 2>/dev/null
+}
+
+# apt_busy: true while another package manager holds one of apt's locks.
+apt_busy() {
+  local lock
+  for lock in "${KEST_APT_LOCKS[@]}"; do lock_held "$lock" && return 0; done
+  return 1
+}
+
+# say_waiting: tells once per run that the set-up is waiting for the package manager.
+KEST_SAID_WAITING=""
+say_waiting() {
+  [ -n "$KEST_SAID_WAITING" ] && return 0
+  KEST_SAID_WAITING=1
+  echo "Another package manager is running; waiting for it to finish" \
+    "(at most $((KEST_APT_LOCK_TIMEOUT / 60)) minutes)..."
+}
+
+# apt_update_waiting APT...: "apt-get update" once apt's locks are free. apt waits for dpkg's
+# lock when told to (DPkg::Lock::Timeout), but not for the lists' lock that update takes, so the
+# wait for that one is ours: while a lock is held, and again when update still lost the race for
+# it. Another update changes nothing, so repeating one is safe. Sets KEST_APT_DEADLINE.
+apt_update_waiting() {
+  local log status
+  log="$(mktemp)"
+  while :; do
+    while apt_busy && [ "$SECONDS" -lt "$KEST_APT_DEADLINE" ]; do
+      say_waiting
+      sleep 1
+    done
+    "$@" update -qq 2>"$log"
+    status=$?
+    if [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$log" &&
+      [ "$SECONDS" -lt "$KEST_APT_DEADLINE" ]; then
+      say_waiting
+      sleep 1
+      continue
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+  done
+}
+
+# ensure_packages PKG...: installs whichever of the packages are not installed yet, waiting up
+# to KEST_APT_LOCK_TIMEOUT seconds for another package manager to finish first.
 ensure_packages() {
   local missing=()
   for pkg in "$@"; do
@@ -25,8 +87,16 @@ ensure_packages() {
       exit 1
     fi
   fi
-  if ! { "${sudo[@]}" apt-get update -qq && \
-         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; }; then
+  KEST_APT_DEADLINE=$((SECONDS + KEST_APT_LOCK_TIMEOUT))
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  if ! apt_update_waiting "${apt[@]}"; then
+    echo "error: could not update the package lists to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt_busy && say_waiting
+  local left=$((KEST_APT_DEADLINE - SECONDS))
+  [ "$left" -gt 0 ] || left=1
+  if ! "${apt[@]}" -o DPkg::Lock::Timeout="$left" install -y -qq "${missing[@]}"; then
     echo "error: could not install: ${missing[*]}" >&2
     exit 1
   fi

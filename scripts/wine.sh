@@ -205,9 +205,9 @@ kest_wine_stop() {
 }
 
 # kest_xvfb_start [SCREEN]: starts a private Xvfb (SCREEN as WIDTHxHEIGHTxDEPTH, default
-# 1280x1024x24) on a free display and openbox on it, waits (at most 20 s each) until the
-# display answers and the window manager runs, and exports DISPLAY. Sets KEST_XVFB_PID,
-# KEST_OPENBOX_PID and KEST_XVFB_DIR (logs). Stop with kest_xvfb_stop.
+# 1280x1024x24) on a free display and openbox on it, waits (at most 60 s each, as a busy machine
+# is slow) until the display answers and the window manager runs, and exports DISPLAY. Sets
+# KEST_XVFB_PID, KEST_OPENBOX_PID and KEST_XVFB_DIR (logs). Stop with kest_xvfb_stop.
 kest_xvfb_start() {
   local screen="${1:-1280x1024x24}"
   KEST_XVFB_DIR="$(mktemp -d "${TMPDIR:-/tmp}/kest-xvfb.XXXXXX")" || return 1
@@ -216,7 +216,7 @@ kest_xvfb_start() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
     3>"$KEST_XVFB_DIR/display" >"$KEST_XVFB_DIR/xvfb.log" 2>&1 &
   KEST_XVFB_PID=$!
-  if ! kest_wait_for 20 test -s "$KEST_XVFB_DIR/display"; then
+  if ! kest_wait_for 60 test -s "$KEST_XVFB_DIR/display"; then
     echo "wine.sh: Xvfb did not start (log: $KEST_XVFB_DIR/xvfb.log)" >&2
     kest_xvfb_stop; return 1
   fi
@@ -226,7 +226,7 @@ kest_xvfb_start() {
   HOME="$KEST_XVFB_DIR/home" XDG_CONFIG_HOME='' XDG_CACHE_HOME='' XDG_DATA_HOME='' \
     openbox --sm-disable >"$KEST_XVFB_DIR/openbox.log" 2>&1 &
   KEST_OPENBOX_PID=$!
-  if ! kest_wait_for 20 eval 'wmctrl -m >/dev/null 2>&1'; then
+  if ! kest_wait_for 60 eval 'wmctrl -m >/dev/null 2>&1'; then
     echo "wine.sh: openbox did not start (log: $KEST_XVFB_DIR/openbox.log)" >&2
     kest_xvfb_stop; return 1
   fi
@@ -249,26 +249,6 @@ kest_xvfb_stop() {
   [ -n "${KEST_XVFB_DIR:-}" ] && rm -rf "$KEST_XVFB_DIR"
   if [ -n "${KEST_XVFB_OLD_DISPLAY:-}" ]; then export DISPLAY="$KEST_XVFB_OLD_DISPLAY"; else unset DISPLAY; fi
   KEST_OPENBOX_PID="" KEST_XVFB_PID="" KEST_XVFB_DIR="" KEST_XVFB_OLD_DISPLAY=""
-}
-
-# kest_window_wait TITLE SECONDS: waits until a visible window titled TITLE (exactly, letter
-# case aside) exists on DISPLAY and prints its id; returns 1 when SECONDS pass first.
-kest_window_wait() {
-  local deadline=$((SECONDS + $2)) id pattern
-  # xdotool matches names with an extended regular expression: quote TITLE's special signs.
-  # shellcheck disable=SC2016 # the $ is a sign to quote, not an expansion
-  pattern="$(printf '%s' "$1" | sed 's/[][\\.*^$(){}?+|]/\\&/g')"
-  while :; do
-    id="$(xdotool search --onlyvisible --name "^${pattern}\$" 2>/dev/null | head -n 1)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-# kest_window_size ID: prints the client area of window ID as "WIDTH HEIGHT".
-kest_window_size() {
-  xwininfo -id "$1" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h}'
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -285,20 +285,43 @@ TEST_F(Loading, AnIdWithoutAChartOnlyEmptiesTheBank) {
 }
 
 TEST_F(Loading, DamagedChartsEndInTheReportNamingLoadBMS) {
+  std::vector<uint8_t> negativeEvents = MakeChart(1, 1);
+  const int32_t minusOne = -1;
+  std::memcpy(negativeEvents.data(), &minusOne, 4);
+  std::vector<uint8_t> negativeMeasures = MakeChart(1, 1);
+  negativeMeasures[24] = 0xFE;
+  negativeMeasures[25] = 0xFF;
+  const chart::ChartEntry* entry = chart::FindChart(0);
+  const std::string chartPath = dir.File("sound/" + entry->folder + "/" + entry->chartFile);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
     int number;
+    std::string description;  // as the report line in error.txt must carry it
   } cases[] = {
-      {"1001 measures", MakeChart(2, 1001), 9},
-      {"short file", std::vector<uint8_t>(10, 0), 5},
+      {"1001 measures", MakeChart(2, 1001), 9, "Subscript out of range"},
+      {"short file", std::vector<uint8_t>(10, 0), 5,
+       "Damaged chart file (claims 1 events, holds fewer): " + chartPath},
+      {"negative event count", negativeEvents, 5,
+       "Damaged chart file (negative event count): " + chartPath},
+      {"negative measure count", negativeMeasures, 5,
+       "Damaged chart file (negative measure count): " + chartPath},
   };
   for (const Case& c : cases) {
     PlaceChart(0, c.bytes);
+    std::filesystem::remove(dir.File("error.txt"));
     chart::SelectedChart = 0;
     EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), 1) << c.name;
     EXPECT_EQ(app::LastExit.number, c.number) << c.name;
     EXPECT_EQ(app::LastExit.procedure, "LoadBMS") << c.name;
+    // The one line of the report ends in the number, the exact description and the procedure.
+    const std::string report = testing_support::ReadText(dir.File("error.txt"));
+    const std::string tail =
+        "ErrorNo." + std::to_string(c.number) + " " + c.description + " @LoadBMS\r\n";
+    EXPECT_TRUE(report.size() >= tail.size() &&
+                report.compare(report.size() - tail.size(), tail.size(), tail) == 0)
+        << c.name << ": " << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << c.name << ": one line";
   }
   // A missing chart file too.
   std::filesystem::remove_all(dir.File("sound"));

@@ -71,6 +71,12 @@ TEST_F(Settings, BindingsFromTheFile) {
        false},
       {"key code out of range", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n0=256\n", defaults, true},
       {"button out of range", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n5=32\n", defaults, true},
+      {"key 4 takes button 31",
+       "[Main]\nKey=KESTROVAN\n[KeyConfig]\n4=31\n",
+       {44, 45, 42, 57, 31, 2},
+       false},
+      {"key 4 button out of range", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n4=32\n", defaults, true},
+      {"key 4 negative button", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n4=-1\n", defaults, true},
       {"negative binding", "[Main]\nKey=KESTROVAN\n[KeyConfig]\n2=-1\n", defaults, true},
       {"no file", "", defaults, true},
   };

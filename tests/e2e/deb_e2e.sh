@@ -40,7 +40,7 @@ case_deb() {
   local data="$home/.local/share/kestrovan"
   run_as_user first "HOME=$home"
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit first 0
   expect_saved_files "$data"
   [ "$(stat -c %U "$data/score.ini")" = "$user" ] || fail "score.ini does not belong to the player"
@@ -51,14 +51,14 @@ case_deb() {
   cp "$data/score.ini" "$WORK/score.before"
   run_as_user second "HOME=$home"
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit second 0
   cmp -s "$data/score.ini" "$WORK/score.before" || fail "the record was not kept"
 
   # Neither the installed folder nor the data folder takes files: the game runs, says so once.
   run_as_user nowhere "HOME=/nonexistent/home" "XDG_DATA_HOME=/proc/kestrovan"
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit nowhere 0
   [ "$(grep -c 'will not be saved' "$WORK/run-nowhere/stderr")" = 1 ] ||
     fail "no single word on standard error that nothing is saved"

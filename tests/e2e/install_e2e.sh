@@ -34,7 +34,7 @@ case_install() {
   mv "$installed" "$moved" || fail "could not move the installed folder"
   start_game "$moved" main
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit main 0
   expect_saved_files "$moved"
   [ -z "$(ls -A "$prefix")" ] || fail "the game wrote into the folder it was installed in"

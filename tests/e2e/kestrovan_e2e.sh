@@ -3,15 +3,14 @@
 #   kestrovan_e2e.sh GAME_BINARY BUILD_DIR CASE
 # Each run starts its own Xvfb (a free display chosen by the server) and openbox, copies the
 # game into a fresh folder with the content beside it, and drives it like a player would. Every
-# wait polls with a deadline; whatever was started here is stopped by its pid on the way out.
+# wait polls with a deadline (runs.sh); whatever was started here is stopped by its pid on the
+# way out.
 set -uo pipefail
 
 GAME_BINARY="$1"
 BUILD_DIR="$2"
 CASE="$3"
 
-WINDOW_DEADLINE=60  # seconds for the window to appear (a sanitizer build starts slowly)
-EXIT_DEADLINE=30    # seconds for the game to end after it was asked to
 CAPTION="Kestrovan VANTREL"
 
 WORK="$(mktemp -d /tmp/kest-e2e.XXXXXX)"
@@ -47,11 +46,16 @@ start_x() {
   # The server picks a free display itself and writes its number once it accepts clients.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  wait_until 20 test -s "$WORK/display" || fail "Xvfb did not start"
+  wait_until "$WINDOW_DEADLINE" test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WORK/display")"
-  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  # A home of its own: runs beside each other share no window manager settings or caches.
+  mkdir -p "$WORK/home"
+  HOME="$WORK/home" XDG_CONFIG_HOME='' XDG_CACHE_HOME='' XDG_DATA_HOME='' \
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  wait_until 20 wmctrl -m || fail "openbox did not start"
+  wm_ready() { kill -0 "$WM_PID" 2>/dev/null && wmctrl -m; }
+  wait_until "$WINDOW_DEADLINE" wm_ready ||
+    fail "openbox did not start ($(kill -0 "$WM_PID" 2>/dev/null && echo running || echo ended)): $(tail -n 5 "$WORK/openbox.log")"
 }
 
 # make_game_folder DIR: a fresh program folder with a copy of the binary (a symlinked binary
@@ -70,15 +74,6 @@ start_game() {
 }
 
 game_pid() { cat "$WORK/run-$1/pid"; }
-
-# The window exists hidden from early in start-up; it is shown once the settings are loaded.
-find_game_window() { xdotool search --onlyvisible --name "^$CAPTION\$" | head -n1; }
-
-# wait_game_window: waits for the game's window and sets WINDOW to its id.
-wait_game_window() {
-  wait_until "$WINDOW_DEADLINE" find_game_window || fail "no window named \"$CAPTION\""
-  WINDOW="$(find_game_window)"
-}
 
 expect_saved_files() {
   local dir="$1"
@@ -110,7 +105,7 @@ case_close_window() {
   grep -q "Width: 120$" <<<"$info" || fail "client width is not 120: $info"
   grep -q "Height: 160$" <<<"$info" || fail "client height is not 160: $info"
   grep -q "Map State: IsViewable" <<<"$info" || fail "window not shown: $info"
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit main 0
   expect_saved_files "$WORK/game"
   [ -z "$(ls -A "$WORK/run-main" | grep -v -e '^pid$' -e '^status$' -e '^stdout$' -e '^stderr$')" ] ||
@@ -129,7 +124,7 @@ case_score_tail() {
   cp "$WORK/game/score.ini" "$WORK/score.before"
   start_game "$WORK/game" main
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit main 0
   [ "$(stat -c %s "$WORK/game/score.ini")" = 1000 ] || fail "score.ini is no longer 1000 bytes"
   cmp -s <(tail -c 40 "$WORK/game/score.ini") <(tail -c 40 "$WORK/score.before") ||
@@ -150,7 +145,7 @@ case_second_copy() {
   [ "$(files_snapshot "$WORK/game")" = "$before" ] || fail "the second copy changed a file"
   [ "$(xdotool search --name "^$CAPTION\$" | wc -l)" = 1 ] || fail "the second copy made a window"
   kill -0 "$(game_pid first)" || fail "the first copy ended"
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit first 0
   expect_saved_files "$WORK/game"
 }
@@ -179,16 +174,10 @@ case_missing_skin() {
   for sheet in title font select; do cp "$BUILD_DIR/image/$sheet.bmp" "$WORK/game/image/"; done
   start_game "$WORK/game" main
   # The box's title is stored in a form xdotool's search does not read; the window manager's
-  # client list has it.
+  # client list has it (so the box is taken on once it is found there).
   find_box() { wmctrl -l | awk '$4 == "MIRKOVANE" && NF == 4 { print $1; exit }' | grep .; }
   wait_until "$WINDOW_DEADLINE" find_box || fail "no MIRKOVANE message box"
-  local box
-  box="$(find_box)"
-  dismiss() {
-    xdotool key --window "$box" Return 2>/dev/null
-    test -s "$WORK/run-main/status"
-  }
-  wait_until "$EXIT_DEADLINE" dismiss || fail "the message box could not be dismissed"
+  send_key Return "$(($(find_box)))"
   expect_exit main 1
   [ -f "$WORK/game/error.txt" ] || fail "no error.txt"
   [ "$(wc -l <"$WORK/game/error.txt")" = 1 ] || fail "error.txt should have one line"
@@ -196,44 +185,30 @@ case_missing_skin() {
   grep -q '^Key="KESTROVAN"$' "$WORK/game/kest.ini" || fail "settings not saved on the error exit"
 }
 
-# client_geometry: "X Y WIDTH HEIGHT" of the game window's client area on the screen.
-client_geometry() {
+# client_origin: "X Y" of the game window's client area on the screen.
+client_origin() {
   xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
+    END { print x, y }'
 }
 
-# press_until KEY CAPTION WIDTH HEIGHT: presses the key once, then waits for the caption and the
-# client size of the next zoom step; the window must not move.
-press_until() {
-  local key="$1" caption="$2" width="$3" height="$4"
-  xdotool key --window "$WINDOW" "$key" || fail "xdotool could not press $key"
-  has_step() {
-    [ "$(xdotool getwindowname "$WINDOW")" = "$caption" ] &&
-      [ "$(client_geometry)" = "$ORIGIN $width $height" ]
-  }
-  wait_until 10 has_step ||
-    fail "after $key: \"$(xdotool getwindowname "$WINDOW")\" $(client_geometry), expected \"$caption\" at $ORIGIN ${width}x$height"
-}
-
+# Each press of W or Q is one zoom step, however soon it follows the last one; the window keeps
+# its place.
 case_zoom_keys() {
   start_x
   make_game_folder "$WORK/game"
   start_game "$WORK/game" main
   wait_game_window
-  xdotool windowactivate --sync "$WINDOW" || fail "could not give the window the focus"
-  local geometry
-  geometry="$(client_geometry)"
-  ORIGIN="${geometry% * *}"
-  [ "$geometry" = "$ORIGIN 120 160" ] || fail "start geometry $geometry"
-  press_until w "$CAPTION (x1.5)" 180 240
-  press_until w "$CAPTION (x2.0)" 240 320
-  press_until w "$CAPTION (x3.0)" 360 480
-  press_until w "$CAPTION (x4.0)" 480 640
-  press_until q "$CAPTION (x3.0)" 360 480
-  press_until q "$CAPTION (x2.0)" 240 320
-  press_until q "$CAPTION (x1.5)" 180 240
-  press_until q "$CAPTION" 120 160
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  local origin step
+  origin="$(client_origin)"
+  [ "$(client_size "$WINDOW")" = "120 160" ] || fail "start size $(client_size "$WINDOW")"
+  for step in "w|$CAPTION (x1.5)|180|240" "w|$CAPTION (x2.0)|240|320" "w|$CAPTION (x3.0)|360|480" \
+    "w|$CAPTION (x4.0)|480|640" "q|$CAPTION (x3.0)|360|480" "q|$CAPTION (x2.0)|240|320" \
+    "q|$CAPTION (x1.5)|180|240" "q|$CAPTION|120|160"; do
+    IFS='|' read -r key caption width height <<<"$step"
+    zoom_step "$key" "$caption" "$width" "$height"
+    [ "$(client_origin)" = "$origin" ] || fail "after $key the window moved to $(client_origin)"
+  done
+  close_window
   expect_exit main 0
 }
 
@@ -250,25 +225,30 @@ shows_title() { shows title.bmp 1 1 120 120; }  # the picture above the menu lab
 # The top rows of song picture p, above every text line of the select screen and the viewer.
 shows_song() { shows select.bmp $((121 * ($1 % 8) + 1)) $((223 * ($1 / 8) + 1)) 120 4; }
 
-# settle CHECK...: waits until the check holds and the picture stands still; sets FRAME to it.
+# settle CHECK...: waits until the check holds and the picture stands still (the same in three
+# looks over a second, so a game slowed down by a busy machine is not caught mid-move); sets
+# FRAME to it.
 settle() {
   settled() {
     "$@" || return 1
-    local first
+    local first look
     first="$(frame_hash)" || return 1
-    sleep 0.3
-    FRAME="$(frame_hash)" && [ "$FRAME" = "$first" ] && "$@"
+    for look in 1 2; do
+      sleep 0.5
+      FRAME="$(frame_hash)" && [ "$FRAME" = "$first" ] || return 1
+    done
+    "$@"
   }
-  wait_until 20 settled "$@"
+  wait_until "$STEP_DEADLINE" settled "$@"
 }
 
 # press KEY CHECK...: one key tap, then waits for a new, settled picture that passes the check.
 press() {
   local key="$1" before="$FRAME"
   shift
-  xdotool key --window "$WINDOW" "$key" || fail "xdotool could not press $key"
+  send_key "$key"
   changed() { [ "$(frame_hash)" != "$before" ]; }
-  wait_until 20 changed || fail "the picture did not change after $key"
+  wait_until "$STEP_DEADLINE" changed || fail "the picture did not change after $key"
   settle "$@" || fail "after $key the window does not show: $*"
 }
 
@@ -278,7 +258,6 @@ case_menus() {
   make_game_folder "$WORK/game"
   start_game "$WORK/game" main
   wait_game_window
-  xdotool windowactivate --sync "$WINDOW" || fail "could not give the window the focus"
   settle shows_title || fail "the title picture is not shown"
   local title="$FRAME"
 
@@ -295,16 +274,16 @@ case_menus() {
   "$GRAB" "$WINDOW" colours >"$WORK/colours-x1" || fail "could not read the window"
   press w true
   [ "$(xdotool getwindowname "$WINDOW")" = "$CAPTION (x1.5)" ] || fail "W did not zoom"
-  [ "$(client_geometry | cut -d' ' -f3-)" = "180 240" ] || fail "client not 180 x 240 at x1.5"
+  [ "$(client_size "$WINDOW")" = "180 240" ] || fail "client not 180 x 240 at x1.5"
   # Nearest-neighbour stretching shows only colours of the frame itself; any filter mixes new ones.
   "$GRAB" "$WINDOW" colours >"$WORK/colours-x1.5" || fail "could not read the window"
   [ -z "$(comm -13 "$WORK/colours-x1" "$WORK/colours-x1.5")" ] ||
     fail "the x1.5 picture shows colours the frame does not have"
   press q shows_title
-  [ "$(client_geometry | cut -d' ' -f3-)" = "120 160" ] || fail "client not 120 x 160 at x1"
+  [ "$(client_size "$WINDOW")" = "120 160" ] || fail "client not 120 x 160 at x1"
 
   press Escape shows_title # the cursor jumps to QUIT
-  xdotool key --window "$WINDOW" Escape # and a second Escape leaves
+  send_key Escape # and a second Escape leaves
   expect_exit main 0
   expect_saved_files "$WORK/game"
 }

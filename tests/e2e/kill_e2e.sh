@@ -54,11 +54,11 @@ case_kill() {
   make_swapped_game_folder "$WORK/game"
   start_game "$WORK/game" played
   wait_game_window
-  xdotool windowactivate --sync "$WINDOW" || fail "could not give the window the focus"
   settle shows_title || fail "the title picture is not shown"
   press space shows_song 0 # title START -> song select, on the first row
-  xdotool key --window "$WINDOW" space || fail "xdotool could not press space"
-  wait_until 30 lamp_written "$WORK/game" || {
+  send_key space
+  # The play lasts about a second, with the transitions before and after it.
+  wait_until "$STEP_DEADLINE" lamp_written "$WORK/game" || {
     od -A d -t u1 "$WORK/game/score.ini" | head -n 4 >&2
     fail "the lamp of the first chart was not written while the game ran"
   }
@@ -68,7 +68,7 @@ case_kill() {
 
   start_game "$WORK/game" again
   wait_game_window
-  wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"
+  close_window
   expect_exit again 0
   lamp_written "$WORK/game" || fail "the lamp is gone after a normal run"
   grep -q '^Key="KESTROVAN"$' "$WORK/game/kest.ini" || fail "kest.ini not saved by the normal run"

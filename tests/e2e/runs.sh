@@ -1,7 +1,18 @@
-# runs.sh: runs of a program in the background for the end-to-end tests, sourced by their
-# scripts (which set WORK, EXIT_DEADLINE and a function fail). Each run's pid, exit status and
-# output land in $WORK/run-NAME; GAME_PIDS lists every run for the clean-up.
+# runs.sh: what the end-to-end tests share, Linux and Windows (under Wine) alike, sourced by
+# their scripts (which set WORK, CAPTION and a function fail): runs of a program in the
+# background, and the waits for what a test checks: a window the window manager has taken on,
+# its focus, a caption or size, a file, an exit. A test never sleeps for a fixed time and then
+# hopes; it polls for the thing itself until a deadline that only a broken run reaches.
+#
+# Each run's pid, exit status and output land in $WORK/run-NAME; GAME_PIDS lists every run for
+# the clean-up.
 GAME_PIDS=()
+
+# Deadlines in seconds. They are generous: a sanitizer build on a machine busy with other work
+# starts and reacts many times slower than usual, and a passing test never waits them out.
+WINDOW_DEADLINE=120 # the game's window (or message box) appears and is taken on
+EXIT_DEADLINE=60    # a run ends after it was asked to
+STEP_DEADLINE=60    # what one key press or focus change brings about
 
 # wait_until SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false on timeout.
 wait_until() {
@@ -28,7 +39,7 @@ start_run() {
     echo $? >"$run/status.tmp"
     mv "$run/status.tmp" "$run/status"
   ) &
-  wait_until 5 test -s "$run/pid" || fail "run $name did not start"
+  wait_until "$EXIT_DEADLINE" test -s "$run/pid" || fail "run $name did not start"
   GAME_PIDS+=("$(cat "$run/pid")")
 }
 
@@ -38,4 +49,84 @@ expect_exit() {
   local status
   status="$(cat "$WORK/run-$1/status")"
   [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
+}
+
+# ---- windows --------------------------------------------------------------------------------
+
+# window_managed ID: the window manager has taken the window on (it is in the manager's client
+# list). Before that, a close or a focus request through the manager does not reach it.
+window_managed() {
+  wmctrl -l 2>/dev/null | awk -v id="$(printf '0x%08x' "$1")" 'tolower($1) == id { found = 1 }
+    END { exit !found }'
+}
+
+# find_window TITLE: prints the id of a shown window titled exactly TITLE that the window
+# manager has taken on.
+find_window() {
+  local pattern id
+  # xdotool matches names with an extended regular expression: quote TITLE's special signs.
+  # shellcheck disable=SC2016 # the $ is a sign to quote, not an expansion
+  pattern="$(printf '%s' "$1" | sed 's/[][\\.*^$(){}?+|]/\\&/g')"
+  for id in $(xdotool search --onlyvisible --name "^${pattern}\$" 2>/dev/null); do
+    window_managed "$id" && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+# wait_game_window: waits for the game's window ($CAPTION) and sets WINDOW to its id.
+wait_game_window() {
+  wait_until "$WINDOW_DEADLINE" find_window "$CAPTION" ||
+    fail "no window named \"$CAPTION\" taken on by the window manager"
+  WINDOW="$(find_window "$CAPTION")"
+}
+
+# has_focus ID: the window has X's keyboard focus, so a key typed now goes to it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# focus_window ID: gives the window the focus through the window manager and waits until X
+# has it there. Asking again is harmless, so the request is repeated while it has not arrived.
+focus_window() {
+  take_focus() {
+    has_focus "$1" && return 0
+    xdotool windowactivate "$1" >/dev/null 2>&1
+    has_focus "$1"
+  }
+  wait_until "$STEP_DEADLINE" take_focus "$1" || fail "window $1 did not get the focus"
+}
+
+# send_key KEY [ID]: one press and release of KEY, typed into the window (default: the game's)
+# once the window manager has it and it has the focus, through X's test extension as a real
+# keyboard would. Sent once and never again: a repeat could be a second press.
+send_key() {
+  local window="${2:-$WINDOW}"
+  window_managed "$window" || fail "window $window is not taken on by the window manager"
+  focus_window "$window"
+  xdotool key --window "$window" "$1" || fail "xdotool could not press $1"
+}
+
+# close_window: asks the window manager to close the game window, as its close button does;
+# once, and only when the manager has the window.
+close_window() {
+  window_managed "$WINDOW" || fail "the window is not taken on by the window manager"
+  wmctrl -i -c "$(printf '0x%08x' "$WINDOW")" || fail "wmctrl could not close the window"
+}
+
+# client_size ID: the client area of the window as "WIDTH HEIGHT".
+client_size() {
+  xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+    END { print w, h }'
+}
+
+# shows_step CAPTION WIDTH HEIGHT: the game window has that caption and client size.
+shows_step() {
+  [ "$(xdotool getwindowname "$WINDOW" 2>/dev/null)" = "$1" ] &&
+    [ "$(client_size "$WINDOW")" = "$2 $3" ]
+}
+
+# zoom_step KEY CAPTION WIDTH HEIGHT: presses KEY once, then waits for the caption and client
+# size of the zoom step it leads to.
+zoom_step() {
+  send_key "$1"
+  wait_until "$STEP_DEADLINE" shows_step "$2" "$3" "$4" ||
+    fail "after $1: \"$(xdotool getwindowname "$WINDOW")\" $(client_size "$WINDOW"), expected \"$2\" $3 $4"
 }

@@ -400,45 +400,76 @@ struct Keys {
   Keys() { platform::ReadKeyboard(state); }
 };
 
-TEST_F(SdlBackend, ATapBetweenTwoReadsIsSeenOnce) {
-  platform::Init();
-  PushKey(SDL_SCANCODE_Z, true);
-  PushKey(SDL_SCANCODE_Z, false);
-  platform::Yield();
-  EXPECT_NE(Keys().state[44], 0);
-  EXPECT_EQ(Keys().state[44], 0);
+void PushWindowEvent(SDL_WindowEventID what) {
+  SDL_Event event = {};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  SDL_PushEvent(&event);
 }
 
-TEST_F(SdlBackend, AHeldKeyStaysDownUntilReleased) {
+// Presses as the frames see them. Each case is a script of steps, one letter each:
+//   d / u   Backslash goes down / up     x / y   the key beside Enter (the same PC code) down / up
+//   l / g   the window loses / gains the focus
+//   .       a frame while the window is in the background: Yield, nothing read
+//   a       Yield, then AcquireKeyboard, as on the first active frame after a focus change
+//   |       a frame: Yield, then one read of that PC code (43), whose value is appended
+// SDL's own keyboard state does not follow pushed events, so AcquireKeyboard finds no key held.
+// The trace is one letter per read: D for down, u for up.
+TEST_F(SdlBackend, EveryPressIsSeenByAReadOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* trace;
+  } cases[] = {
+      {"a tap between two reads is seen once", "du||", "Du"},
+      {"a held key stays down until released", "d|||u|", "DDDu"},
+      {"release and new press in one frame, after a read of the hold", "d|ud|u||", "DuDu"},
+      {"two taps in one frame", "dudu|||", "DuD"},
+      {"three taps in one frame", "dududu||||||", "DuDuDu"},
+      {"a press after the hold's release was read", "d|u|du|", "DuD"},
+      {"a tap in the same batch as the focus coming back", "l.gdua||", "Du"},
+      {"a tap before the focus event that brings it back", "l.duga||", "Du"},
+      {"a tap not read before the focus went away is dropped", "dul.ga|", "u"},
+      {"a second key with the same code adds no press", "d|x|u|y|", "DDDu"},
+      {"one of two keys with one code released: still down", "dxu||", "DD"},
+  };
+  for (const Case& c : cases) {
+    platform::Init();
+    std::string trace;
+    for (const char* step = c.script; *step; ++step) {
+      switch (*step) {
+        case 'd': PushKey(SDL_SCANCODE_BACKSLASH, true); break;
+        case 'u': PushKey(SDL_SCANCODE_BACKSLASH, false); break;
+        case 'x': PushKey(SDL_SCANCODE_NONUSHASH, true); break;
+        case 'y': PushKey(SDL_SCANCODE_NONUSHASH, false); break;
+        case 'l': PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
+        case 'g': PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); break;
+        case '.': platform::Yield(); break;
+        case 'a':
+          platform::Yield();
+          platform::AcquireKeyboard();
+          break;
+        case '|': {
+          platform::Yield();
+          trace += Keys().state[43] != 0 ? 'D' : 'u';
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(trace, c.trace) << c.name << " (" << c.script << ")";
+    sdl_backend::Shutdown();
+  }
+}
+
+TEST_F(SdlBackend, AReleasedKeyLeavesNothingDown) {
   platform::Init();
   PushKey(SDL_SCANCODE_UP, true);
-  platform::Yield();
-  EXPECT_NE(Keys().state[200], 0);
   platform::Yield();
   EXPECT_NE(Keys().state[200], 0);
   PushKey(SDL_SCANCODE_UP, false);
   platform::Yield();
   Keys after;
   for (int code = 0; code < 256; ++code) EXPECT_EQ(after.state[code], 0) << code;
-}
-
-TEST_F(SdlBackend, TwoKeysWithOneCodeStayDownWhileEitherIsHeld) {
-  platform::Init();
-  PushKey(SDL_SCANCODE_BACKSLASH, true);
-  PushKey(SDL_SCANCODE_NONUSHASH, true);
-  PushKey(SDL_SCANCODE_BACKSLASH, false);
-  platform::Yield();
-  Keys();  // takes the tap
-  EXPECT_NE(Keys().state[43], 0);
-}
-
-TEST_F(SdlBackend, TapsFromBeforeAFocusChangeAreDropped) {
-  platform::Init();
-  PushKey(SDL_SCANCODE_SPACE, true);
-  PushKey(SDL_SCANCODE_SPACE, false);
-  platform::Yield();
-  platform::AcquireKeyboard();
-  EXPECT_EQ(Keys().state[57], 0);
 }
 
 TEST_F(SdlBackend, QuitAndWindowCloseAreCloseRequests) {
@@ -525,6 +556,19 @@ TEST_F(SdlBackend, JoystickReadsScaledAxesAndButtonTapsOfTheFirstStickOnly) {
   EXPECT_NE(state.buttons[2], 0) << "a tap between two reads is seen once";
   platform::ReadJoystick(state);
   EXPECT_EQ(state.buttons[2], 0);
+  // Two taps before one read are two presses, with a read of the button up between them.
+  for (int tap = 0; tap < 2; ++tap) {
+    SDL_JoystickSetVirtualButton(stick, 2, 1);
+    platform::Yield();
+    SDL_JoystickSetVirtualButton(stick, 2, 0);
+    platform::Yield();
+  }
+  std::string buttonTrace;
+  for (int read = 0; read < 4; ++read) {
+    platform::ReadJoystick(state);
+    buttonTrace += state.buttons[2] != 0 ? 'D' : 'u';
+  }
+  EXPECT_EQ(buttonTrace, "DuDu");
 
   // A stick plugged in later does not change what start-up found.
   int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);

@@ -6,7 +6,8 @@
 # archive unpacked under a plain folder) or "unicode" (under "Spiele für Jürgen", so every file
 # the game reads and writes has non-ASCII letters in its path). Each run has its own Xvfb with
 # openbox and uses the Wine prefix of the test run (scripts/wine.sh). The game finds its DLLs
-# only beside itself, as on a player's machine. Every wait polls with a deadline.
+# only beside itself, as on a player's machine. Every wait polls with a deadline (the shared
+# helpers of tests/e2e/runs.sh).
 set -uo pipefail
 
 GAME_EXE="$1"
@@ -17,8 +18,6 @@ REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=../../scripts/wine.sh
 source "$REPO/scripts/wine.sh"
 
-WINDOW_DEADLINE=60
-EXIT_DEADLINE=30
 CAPTION="Kestrovan VANTREL"
 ZIP="$BUILD_DIR/kestrovan-windows.zip"
 
@@ -78,10 +77,6 @@ start_game() {
   start_run "$1" kest_wine env --default-signal=INT wine "${command[@]}"
 }
 
-wait_game_window() {
-  WINDOW="$(kest_window_wait "$CAPTION" "$WINDOW_DEADLINE")" || fail "no window named \"$CAPTION\""
-}
-
 # The files a normal exit leaves: the default bindings with Windows line ends, 960 zero bytes.
 expect_saved_files() {
   local expected=$'[Main]\r\nKey="KESTROVAN"\r\n[KeyConfig]\r\n0=44\r\n1=45\r\n2=42\r\n3=57\r\n4=1\r\n5=2\r\n'
@@ -98,30 +93,18 @@ files_snapshot() {
   (cd "$1" && find . -maxdepth 1 -type f -printf '%p %s %T@ ' -exec md5sum {} \; | sort)
 }
 
-close_window() { wmctrl -c "$CAPTION" || fail "wmctrl could not close the window"; }
-
 # ---- cases ----------------------------------------------------------------------------------
 
 case_window() {
   unpack_game
   start_game main
   wait_game_window
-  [ "$(kest_window_size "$WINDOW")" = "120 160" ] ||
-    fail "client area is $(kest_window_size "$WINDOW"), not 120 160"
-  xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || fail "could not focus the window"
-  # zoom_step KEY CAPTION SIZE: one key press, then the caption and client size of the next step.
-  zoom_step() {
-    xdotool key --window "$WINDOW" "$1" || fail "could not press $1"
-    shows() {
-      [ "$(xdotool getwindowname "$WINDOW")" = "$1" ] && [ "$(kest_window_size "$WINDOW")" = "$2" ]
-    }
-    kest_wait_for 10 shows "$2" "$3" ||
-      fail "after $1: \"$(xdotool getwindowname "$WINDOW")\" $(kest_window_size "$WINDOW"), expected \"$2\" $3"
-  }
-  zoom_step w "$CAPTION (x1.5)" "180 240"
-  zoom_step w "$CAPTION (x2.0)" "240 320"
-  zoom_step q "$CAPTION (x1.5)" "180 240"
-  zoom_step q "$CAPTION" "120 160"
+  [ "$(client_size "$WINDOW")" = "120 160" ] ||
+    fail "client area is $(client_size "$WINDOW"), not 120 160"
+  zoom_step w "$CAPTION (x1.5)" 180 240
+  zoom_step w "$CAPTION (x2.0)" 240 320
+  zoom_step q "$CAPTION (x1.5)" 180 240
+  zoom_step q "$CAPTION" 120 160
   close_window
   expect_exit main 0
   expect_saved_files
@@ -169,7 +152,7 @@ case_session_end() {
   unpack_game
   start_game main
   wait_game_window
-  kest_wine timeout 60 wineboot --end-session >/dev/null 2>&1
+  kest_wine timeout "$EXIT_DEADLINE" wineboot --end-session >/dev/null 2>&1
   expect_exit main 0
   expect_saved_files
 }
@@ -181,8 +164,11 @@ case_ctrl_c() {
   start_game main console
   wait_game_window
   local pid
-  pid="$(pgrep -f -x "$(kest_wine_winpath "$GAME/kestrovan.exe" | sed 's/[\\.]/\\&/g')" | head -n1)"
-  [ -n "$pid" ] || fail "no process of the game"
+  game_process() {
+    pgrep -f -x "$(kest_wine_winpath "$GAME/kestrovan.exe" | sed 's/[\\.]/\\&/g')" | head -n1 | grep .
+  }
+  wait_until "$EXIT_DEADLINE" game_process || fail "no process of the game"
+  pid="$(game_process)"
   kill -INT "$pid"
   expect_exit main 0
   expect_saved_files

@@ -13,6 +13,8 @@ SDL_Renderer* Renderer();
 // Feeds one pumped event into the keyboard and joystick state (Yield calls them).
 void OnKey(const SDL_KeyboardEvent& event);
 void OnJoystickButton(const SDL_JoyButtonEvent& event);
+// The window lost the input focus: presses not read yet are dropped.
+void OnFocusLost();
 
 // Each part's return to process-start state, releasing what it holds.
 void ShutdownInput();

@@ -1,5 +1,5 @@
 // sdl_input.cpp: keyboard and joystick of the SDL backend, read as snapshots that never lose a
-// short tap between two frames.
+// press: neither a tap between two frames nor a second press soon after the first.
 #include <algorithm>
 #include <cstring>
 
@@ -14,17 +14,53 @@ namespace {
 constexpr uint8_t kDown = 0x80;
 constexpr int kButtons = 32;
 
+// One key code or button as the snapshots show it. A press is seen by at least one read, and
+// two presses are never merged into one: when a release and the next press both fall between
+// two reads, and the earlier read showed the key down, the next read shows it up and the one
+// after shows the new press. So a tap shorter than a frame is seen once, and a quick second
+// press (or a slow frame on a busy machine) costs at most a frame, never the press.
+struct Presses {
+  uint8_t unseen = 0;  // presses no read has shown yet
+  bool shown = false;  // the last read showed it down
+
+  void Press() {
+    if (unseen < UINT8_MAX) ++unseen;
+  }
+  // The snapshot value of the next read, given whether the key or button is held now.
+  uint8_t Read(bool held) {
+    if (shown && unseen > 0) {
+      shown = false;  // the release before the next press
+    } else if (!shown && unseen > 0) {
+      --unseen;
+      shown = true;
+    } else {
+      shown = held;
+    }
+    return shown ? kDown : 0;
+  }
+};
+
 // Keys held now, by SDL scancode: two SDL keys can share one PC code, and releasing one of them
-// must not release the other.
+// must not release the other; pressing one while the other is held is no new press.
 bool gKeyDown[SDL_NUM_SCANCODES] = {};
-// PC codes that went down since the last read, so a tap shorter than a frame is still seen once.
-uint8_t gKeyTapped[256] = {};
+Presses gKeyPresses[256] = {};
 
 bool gJoystickEnumerated = false;
 int gJoystickCount = 0;
 SDL_Joystick* gJoystick = nullptr;
 SDL_JoystickID gJoystickId = -1;
-uint8_t gButtonTapped[kButtons] = {};
+Presses gButtonPresses[kButtons] = {};
+
+// True while any SDL key with this PC code is held.
+bool CodeHeld(uint8_t code) {
+  for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
+    if (gKeyDown[i] && sdl_maps::PcScanCode(i) == code) return true;
+  return false;
+}
+
+void ForgetPresses(Presses* presses, size_t count) {
+  for (size_t i = 0; i < count; ++i) presses[i].unseen = 0;
+}
 
 }  // namespace
 
@@ -34,9 +70,10 @@ void OnKey(const SDL_KeyboardEvent& event) {
   if (event.repeat) return;
   int scancode = event.keysym.scancode;
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
+  uint8_t code = sdl_maps::PcScanCode(scancode);
   if (event.type == SDL_KEYDOWN) {
+    if (code != 0 && !CodeHeld(code)) gKeyPresses[code].Press();
     gKeyDown[scancode] = true;
-    if (uint8_t code = sdl_maps::PcScanCode(scancode)) gKeyTapped[code] = kDown;
   } else {
     gKeyDown[scancode] = false;
   }
@@ -44,7 +81,15 @@ void OnKey(const SDL_KeyboardEvent& event) {
 
 void OnJoystickButton(const SDL_JoyButtonEvent& event) {
   if (gJoystick == nullptr || event.which != gJoystickId || event.button >= kButtons) return;
-  if (event.type == SDL_JOYBUTTONDOWN) gButtonTapped[event.button] = kDown;
+  if (event.type == SDL_JOYBUTTONDOWN) gButtonPresses[event.button].Press();
+}
+
+void OnFocusLost() {
+  // Presses not read before the focus went away would act much later, when it comes back; they
+  // are dropped here. Presses after the focus returns are kept, even those that arrive in the
+  // same batch of events as the focus itself.
+  ForgetPresses(gKeyPresses, 256);
+  ForgetPresses(gButtonPresses, kButtons);
 }
 
 void ShutdownInput() {
@@ -54,8 +99,8 @@ void ShutdownInput() {
   gJoystickEnumerated = false;
   gJoystickCount = 0;
   std::memset(gKeyDown, 0, sizeof gKeyDown);
-  std::memset(gKeyTapped, 0, sizeof gKeyTapped);
-  std::memset(gButtonTapped, 0, sizeof gButtonTapped);
+  std::fill(std::begin(gKeyPresses), std::end(gKeyPresses), Presses{});
+  std::fill(std::begin(gButtonPresses), std::end(gButtonPresses), Presses{});
 }
 
 }  // namespace sdl_backend
@@ -63,22 +108,22 @@ void ShutdownInput() {
 namespace platform {
 
 void AcquireKeyboard() {
-  // Taps from before the focus went away are stale; the held keys are taken from SDL's own
-  // state, so a key released while the window was in the background cannot stay stuck.
-  std::memset(gKeyTapped, 0, sizeof gKeyTapped);
+  // The held keys are taken from SDL's own state, so a key released while the window was in
+  // the background cannot stay stuck. Presses from before the focus went away were dropped
+  // when it went (OnFocusLost); those since are kept.
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
   for (int i = 0; i < SDL_NUM_SCANCODES; ++i) gKeyDown[i] = held != nullptr && i < count && held[i];
 }
 
-void AcquireJoystick() { std::memset(gButtonTapped, 0, sizeof gButtonTapped); }
+void AcquireJoystick() {}
 
 void ReadKeyboard(uint8_t state[256]) {
-  std::memcpy(state, gKeyTapped, sizeof gKeyTapped);
-  std::memset(gKeyTapped, 0, sizeof gKeyTapped);
+  bool held[256] = {};
   for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
     if (gKeyDown[i])
-      if (uint8_t code = sdl_maps::PcScanCode(i)) state[code] = kDown;
+      if (uint8_t code = sdl_maps::PcScanCode(i)) held[code] = true;
+  for (int code = 0; code < 256; ++code) state[code] = gKeyPresses[code].Read(held[code]);
 }
 
 int OpenFirstJoystick() {
@@ -102,10 +147,8 @@ void ReadJoystick(JoystickState& state) {
   if (axes > 0) state.x = sdl_maps::ScaleAxis(SDL_JoystickGetAxis(gJoystick, 0));
   if (axes > 1) state.y = sdl_maps::ScaleAxis(SDL_JoystickGetAxis(gJoystick, 1));
   int buttons = std::min(SDL_JoystickNumButtons(gJoystick), kButtons);
-  for (int i = 0; i < buttons; ++i)
-    if (SDL_JoystickGetButton(gJoystick, i)) state.buttons[i] = kDown;
-  for (int i = 0; i < kButtons; ++i) state.buttons[i] |= gButtonTapped[i];
-  std::memset(gButtonTapped, 0, sizeof gButtonTapped);
+  for (int i = 0; i < kButtons; ++i)
+    state.buttons[i] = gButtonPresses[i].Read(i < buttons && SDL_JoystickGetButton(gJoystick, i));
 }
 
 void CloseJoystick() {

@@ -55,6 +55,7 @@ void Yield() {
       case SDL_QUIT: gCloseRequested = true; break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) gCloseRequested = true;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sdl_backend::OnFocusLost();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: sdl_backend::OnKey(event.key); break;
