@@ -78,8 +78,9 @@ TEST_F(PlayClock, TheToolsTimelineMatchesTheClockExactly) {
   for (uint32_t ms = 0; ms <= 4000; ++ms) {
     StepAt(ms);
     ASSERT_EQ(play::state.CurrentTick, tl.TicksBy(ms)) << ms << " ms";
-    if (static_cast<size_t>(play::state.CurrentTick) < tl.due.size())
+    if (static_cast<size_t>(play::state.CurrentTick) < tl.due.size()) {
       ASSERT_EQ(play::state.NextTickTime, tl.At(play::state.CurrentTick)) << ms << " ms";
+    }
   }
 }
 
