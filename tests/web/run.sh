@@ -26,7 +26,7 @@ fi
 echo "web: the page in headless Chromium"
 KEST_WEB_DIR="$WEB" KEST_REPLAY="$LINUX/tools/replay/kestrovan-replay" \
   KEST_CONTENT_DIR="$LINUX" PUPPETEER_SKIP_DOWNLOAD=1 \
-  node --test --test-concurrency=1 --test-reporter=spec "$HERE/e2e.test.mjs" || FAILED=1
+  node --test --test-concurrency=1 --test-reporter=tap "$HERE/e2e.test.mjs" || FAILED=1
 
 [ "$FAILED" = 0 ] && echo "web: all tests passed"
 exit "$FAILED"
