@@ -26,19 +26,20 @@ void PrepareChart() {
   app::ResetAllState();
   headless::Reset();
   headless::S().yieldStepMs = 0;
-  app::AppDir = std::string(KEST_BUILD_DIR) + "/";
-  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + app::kBindingSlots, app::KeyConfig);
+  app::state.AppDir = std::string(KEST_BUILD_DIR) + "/";
+  std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + app::kBindingSlots,
+            app::store.KeyConfig);
   render::CreateBackBuffer();
-  render::LoadSheets(app::AppDir);
+  render::LoadSheets(app::state.AppDir);
   chart::FillSongList();
-  chart::SelectedChart = kHardestChart;
+  chart::state.SelectedChart = kHardestChart;
   flow::EnterPlay(chart::LoadBMS);
 }
 
 // The tick whose 280-tick view ahead holds the most notes.
 int32_t DensestTick() {
   std::vector<int32_t> ticks;
-  for (const chart::ChartEvent& e : chart::ChartEvents)
+  for (const chart::ChartEvent& e : chart::state.ChartEvents)
     if (IsLane(e.Kind)) ticks.push_back(e.Tick);
   size_t best = 0, bestCount = 0;
   for (size_t i = 0, j = 0; i < ticks.size(); ++i) {
@@ -59,22 +60,21 @@ void BM_FrameAtDensestMoment(benchmark::State& state) {
   };
   while (play::state.CurrentTick < target && flow::state.SceneState == flow::Play) frame(false);
   // Snapshot, so every measured frame sees the same moment of the chart.
-  auto events = chart::ChartEvents;
-  auto bars = std::vector<chart::BarLine>(chart::BarLines, chart::BarLines + chart::kMaxMeasures);
-  auto clock = headless::S().clock;
+  const chart::State charted = chart::state;
   const play::State played = play::state;
+  const flow::State flowed = flow::state;
+  auto clock = headless::S().clock;
   const int32_t tick = played.CurrentTick;
   int notesOnScreen = 0;
-  for (const chart::ChartEvent& e : chart::ChartEvents)
+  for (const chart::ChartEvent& e : chart::state.ChartEvents)
     if (IsLane(e.Kind) && e.Tick >= tick && e.Tick < tick + 280) ++notesOnScreen;
   bool strike = false;
   for (auto _ : state) {
     state.PauseTiming();
-    chart::ChartEvents = events;
-    std::copy(bars.begin(), bars.end(), chart::BarLines);
-    headless::S().clock = clock;
+    chart::state = charted;
     play::state = played;
-    flow::state.SceneState = flow::Play;
+    flow::state = flowed;
+    headless::S().clock = clock;
     strike = !strike;
     state.ResumeTiming();
     frame(strike);
@@ -87,15 +87,15 @@ BENCHMARK(BM_FrameAtDensestMoment)->Unit(benchmark::kMicrosecond);
 void BM_KeyJudgeAtLastNote(benchmark::State& state) {
   PrepareChart();
   size_t last = 0;
-  for (size_t i = 0; i < chart::ChartEvents.size(); ++i)
-    if (IsLane(chart::ChartEvents[i].Kind)) last = i;
-  chart::ChartEvent note = chart::ChartEvents[last];
+  for (size_t i = 0; i < chart::state.ChartEvents.size(); ++i)
+    if (IsLane(chart::state.ChartEvents[i].Kind)) last = i;
+  chart::ChartEvent note = chart::state.ChartEvents[last];
   play::state.CurrentTick = note.Tick;
   for (auto _ : state) {
-    chart::ChartEvents[last].Pending = 1;
+    chart::state.ChartEvents[last].Pending = 1;
     play::KeyJudge(note.Kind);
   }
-  state.counters["events"] = static_cast<double>(chart::ChartEvents.size());
+  state.counters["events"] = static_cast<double>(chart::state.ChartEvents.size());
   chart::EmptySoundBank();
 }
 BENCHMARK(BM_KeyJudgeAtLastNote)->Unit(benchmark::kMicrosecond);

@@ -11,10 +11,10 @@ namespace {
 void BM_LoadBMS(benchmark::State& state) {
   app::ResetAllState();
   headless::Reset();
-  app::AppDir = std::string(KEST_BUILD_DIR) + "/";
-  chart::SelectedChart = static_cast<int16_t>(state.range(0));
+  app::state.AppDir = std::string(KEST_BUILD_DIR) + "/";
+  chart::state.SelectedChart = static_cast<int16_t>(state.range(0));
   for (auto _ : state) chart::LoadBMS();
-  const chart::ChartEntry* entry = chart::FindChart(chart::SelectedChart);
+  const chart::ChartEntry* entry = chart::FindChart(chart::state.SelectedChart);
   state.counters["sounds"] = entry ? static_cast<double>(entry->sounds.size()) : 0;
   chart::EmptySoundBank();
 }

@@ -23,21 +23,22 @@ void LoadRealSheets() {
 // event between notes, so about 100 notes stand between the judgement line and the top.
 void LayOutBusyPlay() {
   constexpr int32_t kMeasureTicks = 4 * chart::kTicksPerBeat;
-  chart::ChartEvents.clear();
+  chart::state.ChartEvents.clear();
   for (int32_t tick = 0; tick < 6000; tick += 3) {
     int32_t lane = chart::kLane1 + (tick / 3) % 3;
-    chart::ChartEvents.push_back({lane, tick, 1, tick, 1});
-    chart::ChartEvents.push_back({chart::kBackground, tick + 1, 2, tick + 1, 0});
+    chart::state.ChartEvents.push_back({lane, tick, 1, tick, 1});
+    chart::state.ChartEvents.push_back({chart::kBackground, tick + 1, 2, tick + 1, 0});
   }
   play::state.CurrentTick = 3000;
   play::state.ScanStart = 0;
-  while (chart::ChartEvents[static_cast<size_t>(play::state.ScanStart)].Tick <
+  while (chart::state.ChartEvents[static_cast<size_t>(play::state.ScanStart)].Tick <
          play::state.CurrentTick - 2)
     ++play::state.ScanStart;
-  chart::LastMeasure = 40;
-  for (int b = 0; b <= chart::LastMeasure; ++b) {
+  chart::state.LastMeasure = 40;
+  for (int b = 0; b <= chart::state.LastMeasure; ++b) {
     int32_t barTick = kMeasureTicks * b;
-    chart::BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::state.CurrentTick), 1};
+    chart::state.BarLines[b] = {0, barTick, 0, chart::BarRowAt(barTick, play::state.CurrentTick),
+                                1};
   }
   play::state.FirstBar = static_cast<int16_t>((play::state.CurrentTick / kMeasureTicks));
   for (auto& held : play::state.LaneKeyHeld) held = -1;
@@ -56,7 +57,7 @@ void BM_ComposeBusyPlayFrame(benchmark::State& state) {
   LoadRealSheets();
   LayOutBusyPlay();
   int notes = 0;
-  for (const auto& ev : chart::ChartEvents) {
+  for (const auto& ev : chart::state.ChartEvents) {
     int32_t d = (ev.Tick - play::state.CurrentTick) / 2;
     notes += ev.Kind != chart::kBackground && d > -2 && d < 140;
   }
@@ -75,8 +76,8 @@ void BM_ComposeSelectFrame(benchmark::State& state) {
   LoadRealSheets();
   chart::FillSongList();
   for (int id = 0; id < app::kScoreRecords; ++id) {
-    app::ScoreTable[id].ClearLamp = static_cast<int16_t>(id % 5);
-    app::ScoreTable[id].BestScore = 1000 * id;
+    app::store.ScoreTable[id].ClearLamp = static_cast<int16_t>(id % 5);
+    app::store.ScoreTable[id].BestScore = 1000 * id;
   }
   flow::state.SceneState = flow::Select;
   input::state.MenuCursor = 5;

@@ -41,7 +41,7 @@ void Frame() {
 }
 
 double StartBuiltInPlay(int16_t id) {
-  chart::SelectedChart = id;
+  chart::state.SelectedChart = id;
   double took = 0;
   flow::EnterPlay([&took] {
     double start = NowMs();

@@ -38,7 +38,7 @@ TEST_F(FrameLoop, FramesStartOnTheSixteenSeventeenSeventeenSchedule) {
   std::vector<uint32_t> starts;
   for (int i = 0; i < 6; ++i) {
     app::RunFrame();
-    starts.push_back(app::FrameStartTime);
+    starts.push_back(app::state.FrameStartTime);
   }
   for (size_t i = 1; i < starts.size(); ++i) {
     int32_t counter = static_cast<int32_t>(i);  // FrameCounter of the earlier frame
@@ -143,7 +143,7 @@ TEST_F(FrameLoop, WaitSleepsAllButItsLastStretch) {
 }
 
 TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
-  app::SettingsLoaded = true;
+  app::store.SettingsLoaded = true;
   headless::S().closeAfterYields = 1;  // arrives at the second yield, after the first sleep
   uint32_t before = headless::S().clock;
   EXPECT_EQ(RunUntilExit([] { app::WaitMs(100); }), 0);
@@ -157,8 +157,8 @@ TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
 TEST_F(FrameLoop, FrameCounterOverflowEndsTheProgramAsMain) {
   flow::state.FrameCounter = INT32_MAX;
   EXPECT_EQ(RunUntilExit([] { app::Trap("Main", [] { app::RunFrame(); }); }), 1);
-  EXPECT_EQ(app::LastExit.number, 6);
-  EXPECT_EQ(app::LastExit.procedure, "Main");
+  EXPECT_EQ(app::state.LastExit.number, 6);
+  EXPECT_EQ(app::state.LastExit.procedure, "Main");
 }
 
 TEST(ErrorReport, LineRunsDateAndTimeToTheirPrintZones) {
@@ -178,7 +178,7 @@ TEST(ErrorReport, LineRunsDateAndTimeToTheirPrintZones) {
 class Exit : public GameTest {};
 
 TEST_F(Exit, AnErrorAppendsOneLineAndShowsTheMessageBox) {
-  app::SettingsLoaded = true;
+  app::store.SettingsLoaded = true;
   EXPECT_EQ(RunUntilExit([] { app::ErrorExit(9, "Subscript out of range", "KeySelect"); }), 1);
   EXPECT_EQ(RunUntilExit([] { app::ErrorExit(11, "Division by zero", "CountPlay"); }), 1);
   std::string report = ReadText(dir.File("error.txt"));
@@ -213,7 +213,7 @@ TEST_F(Exit, NoErrorMeansNoReportAndExitStatusZero) {
 }
 
 TEST_F(Exit, AnUnwritableReportStillShowsTheBox) {
-  app::SettingsLoaded = true;
+  app::store.SettingsLoaded = true;
   platform::Faults().failOpenForWrite = true;
   EXPECT_EQ(RunUntilExit([] { app::ErrorExit(53, "File not found", "StartUp"); }), 1);
   EXPECT_EQ(headless::S().messageBoxes.size(), 1u);

@@ -65,11 +65,11 @@ TEST_F(ChartFile, SmallestChartHasOneEventMeasureAndBarLine) {
   ASSERT_EQ(bytes.size(), 54u);
   WriteBytes(path(), bytes);
   chart::ReadChartFile(path());
-  ASSERT_EQ(chart::ChartEvents.size(), 1u);
-  EXPECT_EQ(chart::LastMeasure, 0);
-  EXPECT_EQ(chart::ChartEvents[0].Kind, 11);
-  EXPECT_EQ(chart::ChartEvents[0].Pending, 1);
-  EXPECT_EQ(chart::BarLines[0].ScreenY, 77);  // stored as read
+  ASSERT_EQ(chart::state.ChartEvents.size(), 1u);
+  EXPECT_EQ(chart::state.LastMeasure, 0);
+  EXPECT_EQ(chart::state.ChartEvents[0].Kind, 11);
+  EXPECT_EQ(chart::state.ChartEvents[0].Pending, 1);
+  EXPECT_EQ(chart::state.BarLines[0].ScreenY, 77);  // stored as read
 }
 
 TEST_F(ChartFile, ThousandMeasuresReadFully) {
@@ -77,9 +77,9 @@ TEST_F(ChartFile, ThousandMeasuresReadFully) {
   EXPECT_EQ(bytes.size(), 54u + 20 * 2 + 28 * 999);
   WriteBytes(path(), bytes);
   chart::ReadChartFile(path());
-  EXPECT_EQ(chart::LastMeasure, 999);
-  EXPECT_EQ(chart::MeasureSpans[999].Start, 999 * 192);
-  EXPECT_EQ(chart::BarLines[999].Tick, 999 * 192);
+  EXPECT_EQ(chart::state.LastMeasure, 999);
+  EXPECT_EQ(chart::state.MeasureSpans[999].Start, 999 * 192);
+  EXPECT_EQ(chart::state.BarLines[999].Tick, 999 * 192);
 }
 
 TEST_F(ChartFile, DamagedFilesFailWithAClearError) {
@@ -116,7 +116,7 @@ TEST_F(ChartFile, DamagedFilesFailWithAClearError) {
       EXPECT_FALSE(e.description.empty());
     }
     // Nothing large was ever allocated for a damaged count.
-    EXPECT_LE(chart::ChartEvents.capacity(), 1000u) << c.name;
+    EXPECT_LE(chart::state.ChartEvents.capacity(), 1000u) << c.name;
   }
   try {
     chart::ReadChartFile(dir.File("missing.kvn"));
@@ -131,11 +131,11 @@ TEST_F(ChartFile, ASmallerChartLeavesTheHigherMeasuresInPlace) {
   chart::ReadChartFile(path());
   WriteBytes(path(), MakeChart(2, 3));
   chart::ReadChartFile(path());
-  EXPECT_EQ(chart::LastMeasure, 2);
-  EXPECT_EQ(chart::MeasureSpans[2].Start, 2 * 192);
-  EXPECT_EQ(chart::MeasureSpans[9].Start, 5000 + 9 * 192);
-  EXPECT_EQ(chart::BarLines[9].Tick, 5000 + 9 * 192);
-  EXPECT_EQ(chart::ChartEvents.size(), 2u);
+  EXPECT_EQ(chart::state.LastMeasure, 2);
+  EXPECT_EQ(chart::state.MeasureSpans[2].Start, 2 * 192);
+  EXPECT_EQ(chart::state.MeasureSpans[9].Start, 5000 + 9 * 192);
+  EXPECT_EQ(chart::state.BarLines[9].Tick, 5000 + 9 * 192);
+  EXPECT_EQ(chart::state.ChartEvents.size(), 2u);
 }
 
 TEST(Catalogue, RowsFollowTheirLinePatterns) {
@@ -256,12 +256,12 @@ TEST_F(Loading, LoadSetsTempoNoteTotalSoundsAndChart) {
   PlaceChart(5, MakeChart(7, 2));
   PlaceSound(5, 0, Wav(16, 1, 44100, 100));
   PlaceSound(5, 1, {'n', 'o', 't', 'a', 'w', 'a', 'v'});  // unplayable: silent slot
-  chart::SelectedChart = 5;
+  chart::state.SelectedChart = 5;
   EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), -1);
-  EXPECT_EQ(chart::ChartBpm, 115);
-  EXPECT_EQ(chart::NoteTotal, 590);
-  EXPECT_DOUBLE_EQ(chart::MsPerTick, 60000.0 / 115 / 48);
-  EXPECT_EQ(chart::ChartEvents.size(), 7u);
+  EXPECT_EQ(chart::state.ChartBpm, 115);
+  EXPECT_EQ(chart::state.NoteTotal, 590);
+  EXPECT_DOUBLE_EQ(chart::state.MsPerTick, 60000.0 / 115 / 48);
+  EXPECT_EQ(chart::state.ChartEvents.size(), 7u);
   const auto& sounds = chart::FindChart(5)->sounds;
   EXPECT_TRUE(chart::SlotFilled(sounds[0].slot));
   EXPECT_FALSE(chart::SlotFilled(sounds[1].slot));  // corrupt
@@ -275,11 +275,11 @@ TEST_F(Loading, AnIdWithoutAChartOnlyEmptiesTheBank) {
   chart::CreateWavBuffer(dir.File("s/a.wav"), 7);
   ASSERT_TRUE(chart::SlotFilled(7));
   for (int16_t id : {1, 27}) {
-    chart::SelectedChart = id;
-    chart::ChartBpm = 99;
+    chart::state.SelectedChart = id;
+    chart::state.ChartBpm = 99;
     EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), -1);
     EXPECT_FALSE(chart::SlotFilled(7));
-    EXPECT_EQ(chart::ChartBpm, 99) << "nothing else is loaded";
+    EXPECT_EQ(chart::state.ChartBpm, 99) << "nothing else is loaded";
   }
   EXPECT_EQ(headless::S().liveSounds, 0);
 }
@@ -310,10 +310,10 @@ TEST_F(Loading, DamagedChartsEndInTheReportNamingLoadBMS) {
   for (const Case& c : cases) {
     PlaceChart(0, c.bytes);
     std::filesystem::remove(dir.File("error.txt"));
-    chart::SelectedChart = 0;
+    chart::state.SelectedChart = 0;
     EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), 1) << c.name;
-    EXPECT_EQ(app::LastExit.number, c.number) << c.name;
-    EXPECT_EQ(app::LastExit.procedure, "LoadBMS") << c.name;
+    EXPECT_EQ(app::state.LastExit.number, c.number) << c.name;
+    EXPECT_EQ(app::state.LastExit.procedure, "LoadBMS") << c.name;
     // The one line of the report ends in the number, the exact description and the procedure.
     const std::string report = testing_support::ReadText(dir.File("error.txt"));
     const std::string tail =
@@ -326,15 +326,15 @@ TEST_F(Loading, DamagedChartsEndInTheReportNamingLoadBMS) {
   // A missing chart file too.
   std::filesystem::remove_all(dir.File("sound"));
   EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), 1);
-  EXPECT_EQ(app::LastExit.number, 53);
+  EXPECT_EQ(app::state.LastExit.number, 53);
 }
 
 TEST_F(Loading, BuiltInChartSeventeenLeavesTheLowSlotsEmpty) {
   testing_support::LinkContent(dir.path);
-  chart::SelectedChart = 26;  // fills slots 1..255
+  chart::state.SelectedChart = 26;  // fills slots 1..255
   chart::LoadBMS();
   EXPECT_TRUE(chart::SlotFilled(1));
-  chart::SelectedChart = 17;
+  chart::state.SelectedChart = 17;
   chart::LoadBMS();
   for (int slot = 0; slot < 20; ++slot) EXPECT_FALSE(chart::SlotFilled(slot)) << slot;
   EXPECT_TRUE(chart::SlotFilled(20));
@@ -361,12 +361,12 @@ TEST_F(SoundBank, SlotsOutOfRangeEndInTheReport) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunUntilExit(c.call), 1);
-    EXPECT_EQ(app::LastExit.number, 9);
-    EXPECT_EQ(app::LastExit.procedure, c.procedure);
+    EXPECT_EQ(app::state.LastExit.number, 9);
+    EXPECT_EQ(app::state.LastExit.procedure, c.procedure);
   }
   WriteBytes(dir.File("a.wav"), Wav(16, 1, 44100, 10));
   EXPECT_EQ(RunUntilExit([&] { chart::CreateWavBuffer(dir.File("a.wav"), 256); }), 1);
-  EXPECT_EQ(app::LastExit.procedure, "CreateWavBuffer");
+  EXPECT_EQ(app::state.LastExit.procedure, "CreateWavBuffer");
   EXPECT_EQ(headless::S().liveSounds, 0) << "the decoded sound was released";
 }
 

@@ -105,10 +105,10 @@ TEST_F(DataFolderStartUp, ARecordSetInAReadOnlySettingsFileRunIsKeptOnlyInMemory
   headless::S().programDir = testing_support::BuildDir();
   headless::S().dataDir = dir.path;
   app::StartUp();
-  EXPECT_EQ(app::KeyConfig[0], 30);
-  EXPECT_EQ(app::ScoreTable[0].BestScore, 7);
-  app::ScoreTable[0].BestScore = 99999;
-  app::KeyConfig[0] = 44;
+  EXPECT_EQ(app::store.KeyConfig[0], 30);
+  EXPECT_EQ(app::store.ScoreTable[0].BestScore, 7);
+  app::store.ScoreTable[0].BestScore = 99999;
+  app::store.KeyConfig[0] = 44;
   app::SaveSettings();
   EXPECT_EQ(testing_support::ReadBytes(dir.File("score.ini")), scores);
   EXPECT_NE(testing_support::ReadText(dir.File("kest.ini")).find("0=30"), std::string::npos);
@@ -123,8 +123,8 @@ TEST_F(DataFolderStartUp, WithNoFolderToWriteTheGameRunsAndSavesNothing) {
   headless::S().instanceLockTaken = true;      // there is no lock to take: the game starts anyway
   platform::Faults().failOpenForWrite = true;  // the folder takes no file
   EXPECT_EQ(testing_support::RunUntilExit([] { app::StartUp(); }), -1);
-  EXPECT_TRUE(app::SettingsLoaded);
-  EXPECT_EQ(app::KeyConfig[0], 44);
+  EXPECT_TRUE(app::store.SettingsLoaded);
+  EXPECT_EQ(app::store.KeyConfig[0], 44);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 

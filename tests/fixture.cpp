@@ -76,8 +76,8 @@ void GameTest::SetUp() {
   headless::Reset();
   platform::Faults() = platform::FileFaults{};
   headless::S().programDir = dir.path;
-  app::AppDir = dir.path + "/";
-  app::DataDir = dir.path + "/";
+  app::state.AppDir = dir.path + "/";
+  app::state.DataDir = dir.path + "/";
 }
 
 void GameTest::TearDown() {

@@ -111,7 +111,7 @@ TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
   Press(input::kKeySpace);
   Frame();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
-  EXPECT_EQ(chart::SelectedChart, 0);
+  EXPECT_EQ(chart::state.SelectedChart, 0);
 }
 
 // Back from play, nothing latches the confirm: a held one replays the row's normal chart at once,
@@ -126,7 +126,7 @@ TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
   ASSERT_TRUE(RunUntilScene(flow::Select));
   Frame();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
-  EXPECT_EQ(chart::SelectedChart, 16);
+  EXPECT_EQ(chart::state.SelectedChart, 16);
 }
 
 TEST_F(FlowScenario, EscapeHeldAcrossATransitionActsOnce) {

@@ -36,7 +36,7 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
   };
   for (const Case& c : cases) {
     SetUp();
-    chart::SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
+    chart::state.SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
     input::state.MenuCursor = 5;
     flow::state.SceneState = c.first;
     flow::state.FrameCounter = 1;  // set by whoever started the transition, in frame 1
@@ -101,7 +101,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
   play::state.Score = 5.0;
   play::state.Gauge = 90.0;
   play::state.LastJudge = play::kJudgeGood;
-  chart::SelectedChart = 27;
+  chart::state.SelectedChart = 27;
   flow::state.SceneState = flow::SelectToPlay;
   flow::state.FrameCounter = 21;
   flow::CountMain();

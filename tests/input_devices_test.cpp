@@ -161,8 +161,9 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
   } cases[] = {
       {"KeyMain", flow::TitleToSelect, [] { input::state.ZoomLevel = INT16_MAX; }, input::kKeyW, 6},
       {"KeyTitle", flow::Title, [] { input::state.MenuCursor = INT32_MAX; }, input::kKeyDown, 6},
-      {"KeySelect", flow::Select, [] { chart::SongList.clear(); }, input::kKeySpace, 9},
-      {"KeyHiScore", flow::HiScore, [] { chart::SongList.clear(); }, input::kKeyRightShift, 9},
+      {"KeySelect", flow::Select, [] { chart::state.SongList.clear(); }, input::kKeySpace, 9},
+      {"KeyHiScore", flow::HiScore, [] { chart::state.SongList.clear(); }, input::kKeyRightShift,
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
@@ -172,8 +173,8 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
     c.arrange();
     Press(c.key);
     EXPECT_EQ(testing_support::RunUntilExit([] { input::KeyMain(); }), 1);
-    EXPECT_EQ(app::LastExit.number, c.number);
-    EXPECT_EQ(app::LastExit.procedure, c.procedure);
+    EXPECT_EQ(app::state.LastExit.number, c.number);
+    EXPECT_EQ(app::state.LastExit.procedure, c.procedure);
   }
 }
 

@@ -18,8 +18,8 @@ class MenuScenario : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    app::BaseCaption = "Kestrovan VANTREL";
-    for (int i = 0; i < 6; ++i) app::KeyConfig[i] = app::kDefaultKeyConfig[i];
+    app::state.BaseCaption = "Kestrovan VANTREL";
+    for (int i = 0; i < 6; ++i) app::store.KeyConfig[i] = app::kDefaultKeyConfig[i];
     chart::FillSongList();
     input::state.TitleCursorTargetY = 121;
     input::state.TitleCursorY = 121.0f;

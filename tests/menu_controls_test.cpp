@@ -151,8 +151,8 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
     EXPECT_EQ(flow::state.FrameCounter, 1);
     EXPECT_EQ(play::state.CurrentTick, 0);
-    EXPECT_EQ(chart::SelectedChart, c.chart);
-    EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
+    EXPECT_EQ(chart::state.SelectedChart, c.chart);
+    EXPECT_NE(chart::FindChart(chart::state.SelectedChart), nullptr);
   }
 }
 
@@ -184,8 +184,8 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
     Frame();
     EXPECT_EQ(input::state.MenuCursor, c.to);
     EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
-    EXPECT_EQ(chart::SelectedChart, c.chart);
-    EXPECT_NE(chart::FindChart(chart::SelectedChart), nullptr);
+    EXPECT_EQ(chart::state.SelectedChart, c.chart);
+    EXPECT_NE(chart::FindChart(chart::state.SelectedChart), nullptr);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(MenuControls, EscapeWithConfirmOnSelectGoesBackToTheTitle) {
   Press(input::kKeySpace);
   Frame();
   // The confirm ran first and chose the chart; Escape then overrode the scene.
-  EXPECT_EQ(chart::SelectedChart, 8);
+  EXPECT_EQ(chart::state.SelectedChart, 8);
   EXPECT_EQ(flow::state.SceneState, flow::BackTitle);
   EXPECT_EQ(flow::state.FrameCounter, 1);
   Release(input::kKeyEscape);
@@ -242,9 +242,9 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
     else
       Press(c.key);
     EXPECT_EQ(testing_support::RunUntilExit([] { Frame(); }), 0);
-    EXPECT_EQ(app::LastExit.number, 0);
-    EXPECT_EQ(app::LastExit.procedure, "");
-    EXPECT_FALSE(platform::FileExists(app::AppDir + "error.txt"));
+    EXPECT_EQ(app::state.LastExit.number, 0);
+    EXPECT_EQ(app::state.LastExit.procedure, "");
+    EXPECT_FALSE(platform::FileExists(app::state.AppDir + "error.txt"));
   }
 }
 

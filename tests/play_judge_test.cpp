@@ -70,7 +70,7 @@ TEST_F(PlayJudge, EachWindowAppliesItsRowOfTheTable) {
     EXPECT_EQ(play::state.Combo, e.combo);
     EXPECT_DOUBLE_EQ(play::state.Score, e.score);
     EXPECT_DOUBLE_EQ(play::state.Gauge, e.gauge);
-    EXPECT_EQ(chart::ChartEvents[1].Pending, e.pending);
+    EXPECT_EQ(chart::state.ChartEvents[1].Pending, e.pending);
     EXPECT_EQ(play::state.LaneFlash[1].FlashOn, e.flash);
     EXPECT_EQ(play::state.LaneFlash[1].FlashStart, e.flash ? 33 : 0);
     EXPECT_EQ(play::state.LastJudge, e.judge);
@@ -107,14 +107,14 @@ TEST_F(PlayJudge, APressTakesTheNearestPendingNoteOfItsLane) {
     std::vector<ChartEvent> events{Bg(0, 9)};
     events.insert(events.end(), c.notes.begin(), c.notes.end());
     Load(events);
-    std::vector<ChartEvent> before = chart::ChartEvents;
+    std::vector<ChartEvent> before = chart::state.ChartEvents;
     AtTick(c.tick);
     play::KeyJudge(11);
     for (size_t i = 0; i < before.size(); ++i) {
       if (i == c.judged)
-        EXPECT_NE(chart::ChartEvents[i].Pending, before[i].Pending) << c.name << ": " << i;
+        EXPECT_NE(chart::state.ChartEvents[i].Pending, before[i].Pending) << c.name << ": " << i;
       else
-        EXPECT_EQ(chart::ChartEvents[i].Pending, before[i].Pending) << c.name << ": " << i;
+        EXPECT_EQ(chart::state.ChartEvents[i].Pending, before[i].Pending) << c.name << ": " << i;
     }
     EXPECT_EQ(sounds, std::vector<int16_t>{static_cast<int16_t>(before[c.judged].Value)}) << c.name;
   }
@@ -186,7 +186,7 @@ TEST_F(PlayJudge, AnEmptyPoorMarksTheNoteWhichStillScoresWhenHitOnTime) {
   EXPECT_EQ(play::state.PoorCount, 1);
   EXPECT_EQ(play::state.Combo, 5);
   EXPECT_DOUBLE_EQ(play::state.Gauge, 20.0);
-  EXPECT_EQ(chart::ChartEvents[1].Pending, -1);
+  EXPECT_EQ(chart::state.ChartEvents[1].Pending, -1);
   EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
   AtTick(200);
   play::KeyJudge(11);
@@ -194,7 +194,7 @@ TEST_F(PlayJudge, AnEmptyPoorMarksTheNoteWhichStillScoresWhenHitOnTime) {
   EXPECT_EQ(play::state.PoorCount, 1);
   EXPECT_EQ(play::state.Combo, 6);
   EXPECT_DOUBLE_EQ(play::state.Score, 100000.0);
-  EXPECT_EQ(chart::ChartEvents[1].Pending, 0);
+  EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0);
   EXPECT_EQ(sounds, (std::vector<int16_t>{40, 40}));
 }
 
@@ -216,8 +216,8 @@ TEST_F(PlayJudge, AnEmptyPoorPlaysTheLanesLastReachedNoteWhenThatIsNearer) {
     AtTick(170);
     play::KeyJudge(11);
     EXPECT_EQ(sounds, std::vector<int16_t>{c.sound}) << c.name;
-    EXPECT_EQ(chart::ChartEvents[2].Pending, -1) << c.name;
-    EXPECT_EQ(chart::ChartEvents[1].Pending, 0) << c.name;
+    EXPECT_EQ(chart::state.ChartEvents[2].Pending, -1) << c.name;
+    EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0) << c.name;
     EXPECT_EQ(play::state.PoorCount, 1) << c.name;
   }
 }
@@ -238,7 +238,7 @@ TEST_F(PlayJudge, APressBeyondEveryWindowOnlyRefreshesTheDisplayAndPlaysTheSound
       0);
   EXPECT_EQ(play::state.Combo, 3);
   EXPECT_DOUBLE_EQ(play::state.Gauge, 22.0);
-  EXPECT_EQ(chart::ChartEvents[1].Pending, 1);
+  EXPECT_EQ(chart::state.ChartEvents[1].Pending, 1);
   EXPECT_EQ(play::state.LaneFlash[1].FlashOn, 0);
 }
 
@@ -280,7 +280,7 @@ TEST_F(PlayJudge, PressesAfterALanesLastNoteJudgeNothing) {
     EXPECT_EQ(play::state.Combo, 2) << c.name;
     EXPECT_LE(play::state.Score, 100000.0) << c.name;
     EXPECT_DOUBLE_EQ(play::state.Gauge, 22.0 + 2 * 200.0 / 2) << c.name;
-    EXPECT_EQ(chart::ChartEvents[0].Pending, 0) << c.name;
+    EXPECT_EQ(chart::state.ChartEvents[0].Pending, 0) << c.name;
   }
 }
 
@@ -314,8 +314,8 @@ TEST_F(PlayJudge, FaultsEndTheProgramUnderTheRightName) {
     Load(c.events, 125, 100, c.noteTotal);
     int status = testing_support::RunUntilExit([] { play::KeyJudge(11); });
     EXPECT_EQ(status, 1) << c.name;
-    EXPECT_EQ(app::LastExit.number, c.number) << c.name;
-    EXPECT_EQ(app::LastExit.procedure, "KeyJudge") << c.name;
+    EXPECT_EQ(app::state.LastExit.number, c.number) << c.name;
+    EXPECT_EQ(app::state.LastExit.procedure, "KeyJudge") << c.name;
   }
 }
 
@@ -333,7 +333,7 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
                {5, 99, input::kKeyX}};
   for (const Case& c : cases) {
     Load({Bg(0, 9)});
-    app::KeyConfig[c.entry] = c.value;
+    app::store.KeyConfig[c.entry] = c.value;
     headless::S().keys[c.heldKey] = c.heldKey ? 0x80 : 0;
     input::state.KeyState[c.heldKey] = headless::S().keys[c.heldKey];
     // KeyPlay has no trap of its own: the error reaches its caller.
@@ -346,8 +346,8 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
     play::ResetState();
     int status = testing_support::RunUntilExit([] { input::KeyMain(); });
     EXPECT_EQ(status, 1) << c.entry;
-    EXPECT_EQ(app::LastExit.number, 9) << c.entry;
-    EXPECT_EQ(app::LastExit.procedure, "KeyMain") << c.entry;
+    EXPECT_EQ(app::state.LastExit.number, 9) << c.entry;
+    EXPECT_EQ(app::state.LastExit.procedure, "KeyMain") << c.entry;
     headless::S().keys[c.heldKey] = 0;
   }
 }

@@ -15,7 +15,7 @@ class PlayResult : public PlayTest {
  protected:
   // The record of a chart as "score.ini" holds it now.
   bool StoredRecord(int chartId, int32_t& bestScore, int16_t& lamp) {
-    std::vector<uint8_t> bytes = testing_support::ReadBytes(app::AppDir + "score.ini");
+    std::vector<uint8_t> bytes = testing_support::ReadBytes(app::state.AppDir + "score.ini");
     if (bytes.size() < static_cast<size_t>(app::kScoreFileBytes)) return false;
     const uint8_t* r = bytes.data() + chartId * app::kScoreRecordBytes;
     bestScore =
@@ -111,9 +111,9 @@ TEST_F(PlayResult, TheLampOnlyRisesAndABetterScoreReplacesTheRecord) {
   };
   for (const Case& c : cases) {
     app::ResetAllState();
-    app::AppDir = dir.path + "/";
-    chart::SelectedChart = 7;
-    app::ScoreRecord& r = app::ScoreTable[7];
+    app::state.AppDir = dir.path + "/";
+    chart::state.SelectedChart = 7;
+    app::ScoreRecord& r = app::store.ScoreTable[7];
     r.ClearLamp = c.lampBefore;
     r.BestScore = c.bestBefore;
     r.BestGreat = c.countsBefore.great;
@@ -136,7 +136,7 @@ TEST_F(PlayResult, TheLampOnlyRisesAndABetterScoreReplacesTheRecord) {
 }
 
 TEST_F(PlayResult, AChangedRecordIsWrittenToTheScoreFileAtOnce) {
-  chart::SelectedChart = 9;
+  chart::state.SelectedChart = 9;
   play::state.GreatCount = 10;
   play::state.Score = 99999.5;
   play::state.Gauge = 90;
@@ -149,25 +149,25 @@ TEST_F(PlayResult, AChangedRecordIsWrittenToTheScoreFileAtOnce) {
 }
 
 TEST_F(PlayResult, AnUnchangedRecordWritesNothing) {
-  chart::SelectedChart = 9;
-  app::ScoreTable[9] = app::ScoreRecord{100000, 10, 0, 0, 0, {}, {}, 4};
+  chart::state.SelectedChart = 9;
+  app::store.ScoreTable[9] = app::ScoreRecord{100000, 10, 0, 0, 0, {}, {}, 4};
   play::state.GreatCount = 10;
   play::state.Score = 100000;
   play::HiScoreCheck();
-  EXPECT_FALSE(platform::FileExists(app::AppDir + "score.ini"));
+  EXPECT_FALSE(platform::FileExists(app::state.AppDir + "score.ini"));
 }
 
 TEST_F(PlayResult, AFailedWriteIsNoError) {
   platform::Faults().failRename = true;
-  chart::SelectedChart = 2;
+  chart::state.SelectedChart = 2;
   play::state.Score = 500;
   int status = testing_support::RunUntilExit([] { play::HiScoreCheck(); });
   EXPECT_EQ(status, -1);
-  EXPECT_EQ(app::ScoreTable[2].BestScore, 500);
+  EXPECT_EQ(app::store.ScoreTable[2].BestScore, 500);
 }
 
 TEST_F(PlayResult, TheEndOfTheChartStoresTheRecord) {
-  chart::SelectedChart = 4;
+  chart::state.SelectedChart = 4;
   Load({Bg(0, 1), Note(11, 10, 2)}, 125, 1, 1);
   AtTick(10);
   play::KeyJudge(11);
@@ -181,8 +181,8 @@ TEST_F(PlayResult, TheEndOfTheChartStoresTheRecord) {
 }
 
 TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
-  chart::SelectedChart = 4;
-  app::ScoreTable[4] = app::ScoreRecord{1234, 1, 2, 3, 4, {}, {}, 2};
+  chart::state.SelectedChart = 4;
+  app::store.ScoreTable[4] = app::ScoreRecord{1234, 1, 2, 3, 4, {}, {}, 2};
   Load({Bg(0, 1), Note(11, 10, 2)}, 125, 1, 1);
   AtTick(10);
   play::KeyJudge(11);
@@ -190,19 +190,19 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   play::KeyPlay();
   ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   flow::CountMain();  // the scene no longer runs the play clock
-  EXPECT_EQ(app::ScoreTable[4].BestScore, 1234);
-  EXPECT_EQ(app::ScoreTable[4].ClearLamp, 2);
-  EXPECT_EQ(app::ScoreTable[4].BestPoor, 4);
-  EXPECT_FALSE(platform::FileExists(app::AppDir + "score.ini"));
+  EXPECT_EQ(app::store.ScoreTable[4].BestScore, 1234);
+  EXPECT_EQ(app::store.ScoreTable[4].ClearLamp, 2);
+  EXPECT_EQ(app::store.ScoreTable[4].BestPoor, 4);
+  EXPECT_FALSE(platform::FileExists(app::state.AppDir + "score.ini"));
 }
 
 TEST_F(PlayResult, AChartIdOutsideTheTableIsError9) {
   for (int16_t id : {int16_t{-1}, int16_t{32}}) {
-    chart::SelectedChart = id;
+    chart::state.SelectedChart = id;
     int status = testing_support::RunUntilExit([] { play::HiScoreCheck(); });
     EXPECT_EQ(status, 1) << id;
-    EXPECT_EQ(app::LastExit.number, 9) << id;
-    EXPECT_EQ(app::LastExit.procedure, "HiScoreCheck") << id;
+    EXPECT_EQ(app::state.LastExit.number, 9) << id;
+    EXPECT_EQ(app::state.LastExit.procedure, "HiScoreCheck") << id;
   }
 }
 

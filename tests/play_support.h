@@ -49,18 +49,18 @@ class PlayTest : public testing_support::GameTest {
     // A fresh play, as the transition into play leaves it.
     play::ResetState();
     input::ResetState();
-    for (int i = 0; i < 6; ++i) app::KeyConfig[i] = app::kDefaultKeyConfig[i];
+    for (int i = 0; i < 6; ++i) app::store.KeyConfig[i] = app::kDefaultKeyConfig[i];
     sounds.clear();
-    chart::ChartEvents = std::move(events);
-    chart::ChartBpm = bpm;
-    chart::MsPerTick = chart::TickLength(bpm);
+    chart::state.ChartEvents = std::move(events);
+    chart::state.ChartBpm = bpm;
+    chart::state.MsPerTick = chart::TickLength(bpm);
     int32_t notes = 0;
-    for (const auto& e : chart::ChartEvents) notes += e.Kind >= chart::kLane1 ? 1 : 0;
-    chart::NoteTotal = noteTotal >= 0 ? noteTotal : notes;
-    chart::LastMeasure = static_cast<int16_t>(measures - 1);
+    for (const auto& e : chart::state.ChartEvents) notes += e.Kind >= chart::kLane1 ? 1 : 0;
+    chart::state.NoteTotal = noteTotal >= 0 ? noteTotal : notes;
+    chart::state.LastMeasure = static_cast<int16_t>(measures - 1);
     for (int m = 0; m < measures; ++m) {
-      chart::MeasureSpans[m] = {m * 48, 48};
-      chart::BarLines[m] = {0, m * 48, 0, 0, -1};
+      chart::state.MeasureSpans[m] = {m * 48, 48};
+      chart::state.BarLines[m] = {0, m * 48, 0, 0, -1};
     }
     play::ResetPlayCounters();
     headless::S().clock = t0;

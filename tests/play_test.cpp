@@ -88,11 +88,11 @@ TEST_F(PlayClock, AStepBeforeTheNextTickStillRecomputesPositionsAndEnds) {
   Load({Bg(0, 1), Bg(5, 2)}, 125, 2);
   StepAt(0);
   ASSERT_EQ(play::state.CurrentTick, 1);
-  chart::MsPerTick = 99.0;
-  chart::MeasureSpans[chart::LastMeasure] = {0, 1};  // the chart now ends at tick 1
+  chart::state.MsPerTick = 99.0;
+  chart::state.MeasureSpans[chart::state.LastMeasure] = {0, 1};  // the chart now ends at tick 1
   StepAt(9);
   EXPECT_EQ(play::state.CurrentTick, 1);
-  EXPECT_DOUBLE_EQ(chart::MsPerTick, 10.0);
+  EXPECT_DOUBLE_EQ(chart::state.MsPerTick, 10.0);
   EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
 }
 
@@ -110,9 +110,9 @@ TEST_F(PlayClock, OneStepCatchesUpAfterAStallAndCountsTheNotesThatWentBy) {
   EXPECT_EQ(play::state.Combo, 0);
   EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
   EXPECT_EQ(play::state.LastJudgeTime, start + 600);
-  EXPECT_EQ(chart::ChartEvents[1].Pending, 0);
-  EXPECT_EQ(chart::ChartEvents[2].Pending, 0);
-  EXPECT_EQ(chart::ChartEvents[3].Pending, 1);
+  EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0);
+  EXPECT_EQ(chart::state.ChartEvents[2].Pending, 0);
+  EXPECT_EQ(chart::state.ChartEvents[3].Pending, 1);
   EXPECT_EQ(play::state.LaneLastNote[1].Tick, 5);
   EXPECT_EQ(play::state.LaneLastNote[1].Value, 20);
   EXPECT_EQ(play::state.LaneLastNote[3].Tick, 60);
@@ -140,10 +140,10 @@ TEST_F(PlayClock, ANoteGoesMissed467MsAfterItsTick) {
     Load({Bg(0, 1), Note(11, 10, 2, c.pending)}, c.bpm);
     play::state.Combo = 7;
     StepAt(c.lastSafeMs);
-    EXPECT_EQ(chart::ChartEvents[1].Pending, c.pending) << c.name;
+    EXPECT_EQ(chart::state.ChartEvents[1].Pending, c.pending) << c.name;
     EXPECT_EQ(play::state.LastJudge, play::kJudgeNone) << c.name;
     StepAt(c.missMs);
-    EXPECT_EQ(chart::ChartEvents[1].Pending, 0) << c.name;
+    EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0) << c.name;
     EXPECT_EQ(play::state.PoorCount, c.poor) << c.name;
     EXPECT_DOUBLE_EQ(play::state.Gauge, c.gauge) << c.name;
     EXPECT_EQ(play::state.Combo, 0) << c.name;
@@ -174,34 +174,34 @@ TEST_F(PlayClock, TheJudgementGoesOut1000MsAfterItWasLastSetOrRefreshed) {
 TEST_F(PlayClock, BarLinesStopBeingDrawnAtY138AndFirstBarFollows) {
   Load({Bg(0, 1)}, 125, 5);
   StepAt(0);  // tick 1: bar 0 at y 139
-  EXPECT_EQ(chart::BarLines[0].ScreenY, 139);
-  EXPECT_EQ(chart::BarLines[0].Visible, 0);
-  EXPECT_EQ(chart::BarLines[1].ScreenY, 139 - 47 / 2);
+  EXPECT_EQ(chart::state.BarLines[0].ScreenY, 139);
+  EXPECT_EQ(chart::state.BarLines[0].Visible, 0);
+  EXPECT_EQ(chart::state.BarLines[1].ScreenY, 139 - 47 / 2);
   EXPECT_EQ(play::state.FirstBar, 0);
   StepAt(960);  // tick 97
-  EXPECT_EQ(chart::BarLines[1].ScreenY, 139 + 24);
+  EXPECT_EQ(chart::state.BarLines[1].ScreenY, 139 + 24);
   // One tick past the line: -1 / 2 truncates to 0, so y 139 and no longer drawn.
-  EXPECT_EQ(chart::BarLines[2].ScreenY, 139);
-  EXPECT_EQ(chart::BarLines[2].Visible, 0);
-  EXPECT_EQ(chart::BarLines[3].ScreenY, 139 - 47 / 2);
-  EXPECT_NE(chart::BarLines[3].Visible, 0);
+  EXPECT_EQ(chart::state.BarLines[2].ScreenY, 139);
+  EXPECT_EQ(chart::state.BarLines[2].Visible, 0);
+  EXPECT_EQ(chart::state.BarLines[3].ScreenY, 139 - 47 / 2);
+  EXPECT_NE(chart::state.BarLines[3].Visible, 0);
   EXPECT_EQ(play::state.FirstBar, 2);
 }
 
 TEST_F(PlayClock, TheChartEndsWhenTheClockReachesTheEndOfTheLastMeasure) {
-  chart::SelectedChart = 3;
+  chart::state.SelectedChart = 3;
   Load({Bg(0, 1), Note(11, 10, 3), Bg(500, 2)}, 125, 2);  // the last measure ends at tick 96
   flow::state.FrameCounter = 57;
   StepAt(940);
   EXPECT_EQ(play::state.CurrentTick, 95);
   EXPECT_EQ(flow::state.SceneState, flow::Play);
-  EXPECT_EQ(app::ScoreTable[3].ClearLamp, 0);
+  EXPECT_EQ(app::store.ScoreTable[3].ClearLamp, 0);
   StepAt(950);
   EXPECT_EQ(play::state.CurrentTick, 96);
   EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
   EXPECT_EQ(flow::state.FrameCounter, 1);
-  EXPECT_EQ(app::ScoreTable[3].ClearLamp, 1);  // evaluated: the missed note keeps it at 1
-  EXPECT_EQ(sounds, std::vector<int16_t>{1});  // the later event never fires
+  EXPECT_EQ(app::store.ScoreTable[3].ClearLamp, 1);  // evaluated: the missed note keeps it at 1
+  EXPECT_EQ(sounds, std::vector<int16_t>{1});        // the later event never fires
 }
 
 TEST_F(PlayClock, TheGaugeIsKeptWithin0And100AfterEveryStep) {
@@ -244,11 +244,11 @@ TEST_F(PlayClock, AFaultyTempoOrSoundEndsTheProgramFromCountPlay) {
   };
   for (const Case& c : cases) {
     Load(c.events, 125);
-    chart::ChartBpm = c.bpm;
+    chart::state.ChartBpm = c.bpm;
     int status = testing_support::RunUntilExit([this] { StepAt(50); });
     EXPECT_EQ(status, 1) << c.name;
-    EXPECT_EQ(app::LastExit.number, c.number) << c.name;
-    EXPECT_EQ(app::LastExit.procedure, c.procedure) << c.name;
+    EXPECT_EQ(app::state.LastExit.number, c.number) << c.name;
+    EXPECT_EQ(app::state.LastExit.procedure, c.procedure) << c.name;
   }
 }
 

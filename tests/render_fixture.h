@@ -188,7 +188,7 @@ class RenderTest : public testing_support::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     InstallSheets();
-    chart::SongList = Songs(14);
+    chart::state.SongList = Songs(14);
   }
 };
 

@@ -21,7 +21,7 @@ class PlayScreenTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    chart::LastMeasure = -1;  // no bar lines unless a test lays some out
+    chart::state.LastMeasure = -1;  // no bar lines unless a test lays some out
   }
 };
 
@@ -74,7 +74,7 @@ TEST_F(PlayScreenTest, NoteVisibilityFollowsDistanceAndJudgement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     play::state.CurrentTick = now;
-    chart::ChartEvents = {Note(chart::kLane1, now + c.ahead, c.pending, now + c.drawAhead)};
+    chart::state.ChartEvents = {Note(chart::kLane1, now + c.ahead, c.pending, now + c.drawAhead)};
     DrawFrame(render::DrawPlay);
     if (c.row < 0) {
       EXPECT_EQ(NotePixels(), 0);
@@ -94,7 +94,7 @@ TEST_F(PlayScreenTest, NotesStandInTheirLanes) {
                {chart::kTempo, -1, -1, 0},           {chart::kStop, -1, -1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    chart::ChartEvents = {Note(c.kind, 100)};
+    chart::state.ChartEvents = {Note(c.kind, 100)};
     DrawFrame(render::DrawPlay);  // CurrentTick 0: row 139 - 50 = 89
     if (c.left < 0) {
       EXPECT_EQ(NotePixels(), 0);
@@ -121,7 +121,7 @@ TEST_F(PlayScreenTest, NoteWalkStartsAtScanStartAndStopsAboveTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    chart::ChartEvents = c.events;
+    chart::state.ChartEvents = c.events;
     play::state.ScanStart = c.scanStart;
     DrawFrame(render::DrawPlay);
     EXPECT_EQ(NoteRowsAt(36), c.rows);
@@ -130,7 +130,7 @@ TEST_F(PlayScreenTest, NoteWalkStartsAtScanStartAndStopsAboveTheScreen) {
 
 TEST_F(PlayScreenTest, BottomPanelHidesNotesBelowTheJudgementRows) {
   play::state.CurrentTick = 2;
-  chart::ChartEvents = {Note(chart::kLane1, 0)};  // 2 behind: rows 140 and 141
+  chart::state.ChartEvents = {Note(chart::kLane1, 0)};  // 2 behind: rows 140 and 141
   DrawFrame(render::DrawPlay);
   EXPECT_EQ(TagAt(26, 140), kNarrowNote);
   EXPECT_EQ(TagAt(26, 141), kBottomPanel);
@@ -148,10 +148,10 @@ TEST_F(PlayScreenTest, BarLinesFromFirstBarUntilOneAboveTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstBar);
     for (int b = 0; b < 5; ++b) {
-      chart::BarLines[b].ScreenY = layout[b][0];
-      chart::BarLines[b].Visible = layout[b][1];
+      chart::state.BarLines[b].ScreenY = layout[b][0];
+      chart::state.BarLines[b].Visible = layout[b][1];
     }
-    chart::LastMeasure = 4;
+    chart::state.LastMeasure = 4;
     play::state.FirstBar = c.firstBar;
     DrawFrame(render::DrawPlay);
     std::vector<int> rows;
@@ -306,19 +306,19 @@ TEST_F(PlayScreenTest, PlayErrorsEndUnderDrawPlay) {
   } cases[] = {
       {"bar index past 999",
        [] {
-         chart::LastMeasure = 1000;
-         for (auto& b : chart::BarLines) b = chart::BarLine{0, 0, 0, 10, 1};
+         chart::state.LastMeasure = 1000;
+         for (auto& b : chart::state.BarLines) b = chart::BarLine{0, 0, 0, 10, 1};
        },
        9},
       {"negative FirstBar",
        [] {
          play::state.FirstBar = -1;
-         chart::LastMeasure = 0;
+         chart::state.LastMeasure = 0;
        },
        9},
       {"negative ScanStart",
        [] {
-         chart::ChartEvents = {Note(11, 0)};
+         chart::state.ChartEvents = {Note(11, 0)};
          play::state.ScanStart = -1;
        },
        9},
@@ -330,11 +330,11 @@ TEST_F(PlayScreenTest, PlayErrorsEndUnderDrawPlay) {
     app::ResetAllState();
     headless::Reset();
     InstallSheets();
-    chart::LastMeasure = -1;
+    chart::state.LastMeasure = -1;
     c.setUp();
     EXPECT_EQ(testing_support::RunUntilExit(render::DrawPlay), 1);
-    EXPECT_EQ(app::LastExit.number, c.number);
-    EXPECT_EQ(app::LastExit.procedure, "DrawPlay");
+    EXPECT_EQ(app::state.LastExit.number, c.number);
+    EXPECT_EQ(app::state.LastExit.procedure, "DrawPlay");
   }
 }
 

@@ -216,9 +216,9 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " lamp " << c.lamp << " alt " << c.alt);
-      for (auto& r : app::ScoreTable) r = app::ScoreRecord{};
-      app::ScoreTable[2 * 3 + (c.alt ? 1 : 0)].ClearLamp = c.lamp;
-      app::ScoreTable[2 * 3 + (c.alt ? 0 : 1)].ClearLamp = 4;  // the other chart of the row
+      for (auto& r : app::store.ScoreTable) r = app::ScoreRecord{};
+      app::store.ScoreTable[2 * 3 + (c.alt ? 1 : 0)].ClearLamp = c.lamp;
+      app::store.ScoreTable[2 * 3 + (c.alt ? 0 : 1)].ClearLamp = 4;  // the other chart of the row
       input::state.AltSelected = c.alt ? -1 : 0;
       RestOn(3);
       DrawFrame(strip.routine);
@@ -226,7 +226,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
     }
   }
   // A banner half off screen keeps its stars where they fit: row 0 at e = -40.
-  app::ScoreTable[0].ClearLamp = 4;
+  app::store.ScoreTable[0].ClearLamp = 4;
   input::state.AltSelected = 0;
   input::state.MenuCursor = 0;
   render::state.ScrollPos = 60;
@@ -244,7 +244,7 @@ TEST_F(RenderTest, ListPositionHasTwoDigitsEach) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " " << c.text);
-      chart::SongList = Songs(c.rows);
+      chart::state.SongList = Songs(c.rows);
       RestOn(c.row);
       DrawFrame(strip.routine);
       EXPECT_EQ(TextOnRow(strip.listY), (Text{40, c.text}));
@@ -267,8 +267,8 @@ TEST_F(RenderTest, SelectShowsBestScoreOnlyWhenThereIsOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.normalBest << "/" << c.altBest << " alt " << c.alt);
-    app::ScoreTable[2 * 4].BestScore = c.normalBest;
-    app::ScoreTable[2 * 4 + 1].BestScore = c.altBest;
+    app::store.ScoreTable[2 * 4].BestScore = c.normalBest;
+    app::store.ScoreTable[2 * 4 + 1].BestScore = c.altBest;
     input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(4);
     DrawFrame(render::DrawSelect);
@@ -297,8 +297,8 @@ TEST_F(RenderTest, SelectLevelIsCentredStarsOrFourQuestionMarks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.level << "/" << c.altLevel << " alt " << c.alt);
-    chart::SongList[2].Level = c.level;
-    chart::SongList[2].AltLevel = c.altLevel;
+    chart::state.SongList[2].Level = c.level;
+    chart::state.SongList[2].AltLevel = c.altLevel;
     input::state.AltSelected = c.alt ? -1 : 0;
     RestOn(2);
     DrawFrame(render::DrawSelect);
@@ -307,7 +307,7 @@ TEST_F(RenderTest, SelectLevelIsCentredStarsOrFourQuestionMarks) {
 }
 
 TEST_F(RenderTest, SelectTextLinesOfTheChosenRow) {
-  chart::SongInfo& row = chart::SongList[6];
+  chart::SongInfo& row = chart::state.SongList[6];
   row.Title1 = "FOURTEEN CHARS";     // 14: starts at x 4
   row.Title2 = "FIFTEEN CHARS..";    // 15: starts at x 0
   row.Artist1 = "SIXTEEN CHARS..X";  // 16: the last one is dropped
@@ -347,9 +347,9 @@ TEST_F(RenderTest, SelectTextLinesOfTheChosenRow) {
 // ---- high-score viewer ---------------------------------------------------------------------
 
 TEST_F(RenderTest, ViewerShowsTheRecordOfTheChosenChart) {
-  app::ScoreTable[6] = app::ScoreRecord{98765, 120, 7, 0, 1, {}, {}, 3};
-  app::ScoreTable[7] = app::ScoreRecord{54321, 90, 30, 2, 10, {}, {}, 2};
-  chart::SongList[3].Title1 = "A TITLE OF 15CH";
+  app::store.ScoreTable[6] = app::ScoreRecord{98765, 120, 7, 0, 1, {}, {}, 3};
+  app::store.ScoreTable[7] = app::ScoreRecord{54321, 90, 30, 2, 10, {}, {}, 2};
+  chart::state.SongList[3].Title1 = "A TITLE OF 15CH";
   struct Case {
     int32_t row;
     bool alt;
@@ -415,15 +415,15 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
        "DrawSelect"},
       {"select best score of chart 32",
        [] {
-         chart::SongList[0].ChartId = 31;
+         chart::state.SongList[0].ChartId = 31;
          input::state.AltSelected = -1;
        },
        render::DrawSelect, 9, "DrawSelect"},
-      {"select lamps of a 17th row", [] { chart::SongList = Songs(17); }, render::DrawSelect, 9,
-       "DrawSelect"},
+      {"select lamps of a 17th row", [] { chart::state.SongList = Songs(17); }, render::DrawSelect,
+       9, "DrawSelect"},
       {"viewer record 2 x 16",
        [] {
-         chart::SongList = Songs(17);
+         chart::state.SongList = Songs(17);
          input::state.MenuCursor = 16;
        },
        render::DrawHiScore, 9, "DrawHiScore"},
@@ -439,11 +439,11 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
     app::ResetAllState();
     headless::Reset();
     InstallSheets();
-    chart::SongList = Songs(14);
+    chart::state.SongList = Songs(14);
     c.setUp();
     EXPECT_EQ(testing_support::RunUntilExit(c.routine), 1);
-    EXPECT_EQ(app::LastExit.number, c.number);
-    EXPECT_EQ(app::LastExit.procedure, c.procedure);
+    EXPECT_EQ(app::state.LastExit.number, c.number);
+    EXPECT_EQ(app::state.LastExit.procedure, c.procedure);
   }
 }
 

@@ -136,7 +136,7 @@ TEST_F(RenderTest, DrawMainPaintsTheScreenOfTheSceneCode) {
       {7, Screen::Viewer},  {40, Screen::Viewer}, {41, Screen::Viewer}, {3, Screen::White},
       {5, Screen::White},   {26, Screen::White},  {-1, Screen::White},  {99, Screen::White},
   };
-  chart::LastMeasure = -1;
+  chart::state.LastMeasure = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     flow::state.SceneState = c.scene;

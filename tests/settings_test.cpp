@@ -28,7 +28,7 @@ const std::string kSavedDefaults =
 
 class Settings : public GameTest {
  protected:
-  std::vector<int32_t> Bindings() { return {app::KeyConfig, app::KeyConfig + 6}; }
+  std::vector<int32_t> Bindings() { return {app::store.KeyConfig, app::store.KeyConfig + 6}; }
 };
 
 TEST_F(Settings, BindingsFromTheFile) {
@@ -85,7 +85,7 @@ TEST_F(Settings, BindingsFromTheFile) {
     dir.Clear();
     if (*c.ini.c_str()) WriteText(dir.File("kest.ini"), c.ini);
     app::LoadSettings();
-    EXPECT_TRUE(app::SettingsLoaded) << c.name;
+    EXPECT_TRUE(app::store.SettingsLoaded) << c.name;
     EXPECT_EQ(Bindings(), c.bindings) << c.name;
     std::string after = ReadText(dir.File("kest.ini"));
     if (c.rewritten) {
@@ -141,7 +141,7 @@ TEST_F(Settings, ScoreFilesOfEverySize) {
     std::string table = app::ScoreTableBytes();
     for (size_t i = 0; i < 960; ++i)
       ASSERT_EQ(static_cast<uint8_t>(table[i]), i < c.size ? bytes[i] : 0) << c.size << " @" << i;
-    app::ScoreTable[31].BestScore = 12345;
+    app::store.ScoreTable[31].BestScore = 12345;
     app::SaveSettings();
     std::vector<uint8_t> after = ReadBytes(dir.File("score.ini"));
     ASSERT_EQ(after.size(), c.sizeAfterSave) << c.size;
@@ -159,9 +159,9 @@ TEST_F(Settings, RecordFieldsAreLittleEndianAt30BytesEach) {
   bytes[30 * 2 + 28] = 4;    // ClearLamp
   bytes[30 * 2 + 24] = 'Q';  // SpareText survives untouched
   app::ParseScoreTable(bytes.data(), bytes.size());
-  EXPECT_EQ(app::ScoreTable[2].BestScore, 100000);
-  EXPECT_EQ(app::ScoreTable[2].ClearLamp, 4);
-  EXPECT_EQ(app::ScoreTable[2].SpareText[0], 'Q');
+  EXPECT_EQ(app::store.ScoreTable[2].BestScore, 100000);
+  EXPECT_EQ(app::store.ScoreTable[2].ClearLamp, 4);
+  EXPECT_EQ(app::store.ScoreTable[2].SpareText[0], 'Q');
   std::string out = app::ScoreTableBytes();
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), bytes);
 }
@@ -169,7 +169,7 @@ TEST_F(Settings, RecordFieldsAreLittleEndianAt30BytesEach) {
 TEST_F(Settings, AnUnwritableFolderRetriesOnceThenRunsOnDefaults) {
   platform::Faults().failOpenForWrite = true;
   app::LoadSettings();  // must return: the retry is bounded
-  EXPECT_TRUE(app::SettingsLoaded);
+  EXPECT_TRUE(app::store.SettingsLoaded);
   EXPECT_EQ(Bindings(), (std::vector<int32_t>{44, 45, 42, 57, 1, 2}));
   EXPECT_FALSE(platform::FileExists(dir.File("kest.ini")));
   // The exit tries again once the folder can be written.
@@ -190,8 +190,8 @@ TEST_F(Settings, AFailedSaveLeavesTheOldFilesWhole) {
     std::vector<uint8_t> scores(960, 3);
     WriteBytes(dir.File("score.ini"), scores);
     app::LoadSettings();
-    app::KeyConfig[0] = 30;
-    app::ScoreTable[0].BestScore = 999;
+    app::store.KeyConfig[0] = 30;
+    app::store.ScoreTable[0].BestScore = 999;
     platform::Faults().failRename = c.failRename;
     platform::Faults().failWrite = c.failWrite;
     app::SaveSettings();
@@ -209,11 +209,11 @@ TEST_F(Settings, AnUnreadableScoreFileIsNeverOverwritten) {
   WriteBytes(dir.File("score.ini"), scores);
   platform::Faults().failRead = true;
   app::LoadSettings();
-  EXPECT_TRUE(app::SettingsLoaded);
-  EXPECT_FALSE(app::ScoreFileUsable);
-  EXPECT_EQ(app::ScoreTable[0].BestScore, 0);
+  EXPECT_TRUE(app::store.SettingsLoaded);
+  EXPECT_FALSE(app::store.ScoreFileUsable);
+  EXPECT_EQ(app::store.ScoreTable[0].BestScore, 0);
   platform::Faults().failRead = false;
-  app::ScoreTable[0].BestScore = 5;
+  app::store.ScoreTable[0].BestScore = 5;
   app::SaveSettings();
   EXPECT_EQ(ReadBytes(dir.File("score.ini")), scores);
 }

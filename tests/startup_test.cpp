@@ -16,7 +16,7 @@ class StartUp : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    app::AppDir.clear();  // StartUp finds it itself
+    app::state.AppDir.clear();  // StartUp finds it itself
   }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
@@ -30,7 +30,7 @@ class StartUp : public GameTest {
 TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   testing_support::LinkContent(dir.path);
   EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), -1);
-  EXPECT_EQ(app::AppDir, dir.path + "/");
+  EXPECT_EQ(app::state.AppDir, dir.path + "/");
   EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL");
   EXPECT_TRUE(headless::S().windowShown);
   EXPECT_EQ(headless::S().clientWidth, 120);
@@ -40,7 +40,7 @@ TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   EXPECT_EQ(render::state.BackBuffer.width, 120);
   EXPECT_EQ(render::state.SkinSurface.width, 189);
   EXPECT_TRUE(headless::S().audioOpen);
-  EXPECT_EQ(chart::SongList.size(), 14u);
+  EXPECT_EQ(chart::state.SongList.size(), 14u);
   EXPECT_EQ(input::state.JoystickCount, 0);
   EXPECT_TRUE(platform::FileExists(dir.File("kest.ini")));
   EXPECT_TRUE(platform::FileExists(dir.File("score.ini")));
@@ -50,9 +50,9 @@ TEST_F(StartUp, ReadsTheContentFromTheProgramFolderAndWritesInTheDataFolder) {
   headless::S().programDir = testing_support::BuildDir();
   headless::S().dataDir = dir.path;
   EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), -1);
-  EXPECT_EQ(app::AppDir, testing_support::BuildDir() + "/");
-  EXPECT_EQ(app::DataDir, dir.path + "/");
-  EXPECT_EQ(chart::SongList.size(), 14u);
+  EXPECT_EQ(app::state.AppDir, testing_support::BuildDir() + "/");
+  EXPECT_EQ(app::state.DataDir, dir.path + "/");
+  EXPECT_EQ(chart::state.SongList.size(), 14u);
   EXPECT_EQ(Files(), (std::vector<std::string>{"kest.ini", "score.ini"}));
   EXPECT_FALSE(platform::FileExists(testing_support::BuildDir() + "/kest.ini"));
 }
@@ -79,8 +79,8 @@ TEST_F(StartUp, AMissingSheetEndsStartUpAfterTheWindowWasShown) {
     std::filesystem::copy_file(testing_support::BuildDir() + "/image/" + name,
                                dir.File(std::string("image/") + name));
   EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), 1);
-  EXPECT_EQ(app::LastExit.number, 53);
-  EXPECT_EQ(app::LastExit.procedure, "StartUp");
+  EXPECT_EQ(app::state.LastExit.number, 53);
+  EXPECT_EQ(app::state.LastExit.procedure, "StartUp");
   EXPECT_TRUE(headless::S().windowShown);
   EXPECT_EQ(headless::S().messageBoxes.size(), 1u);
   // The settings were loaded, so they are saved on the way out.
@@ -106,7 +106,7 @@ TEST_F(StartUp, FailuresBeforeTheSettingsLeaveTheFilesAlone) {
     headless::S().failCreateWindow = c.noDisplay;
     headless::S().failOpenAudio = c.noSound;
     EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), 1) << c.name;
-    EXPECT_EQ(app::LastExit.procedure, "StartUp") << c.name;
+    EXPECT_EQ(app::state.LastExit.procedure, "StartUp") << c.name;
     EXPECT_EQ(platform::FileExists(dir.File("kest.ini")), c.filesWritten) << c.name;
     EXPECT_EQ(platform::FileExists(dir.File("score.ini")), c.filesWritten) << c.name;
   }

@@ -13,12 +13,7 @@
 
 namespace app {
 
-std::string AppDir;
-std::string DataDir;
-std::string BaseCaption;
-uint32_t FrameStartTime = 0;
-bool StartUpDone = false;
-ExitRecord LastExit;
+State state;
 
 int32_t FrameBudget(int32_t frameCounter) {
   // The remainder of a negative counter is negative or zero; both map into the table.
@@ -61,7 +56,7 @@ void WaitMs(int32_t ms) {
 void StepFrame(const std::function<void()>& afterInput) {
   YieldToSystem();
   flow::CountFrame();
-  FrameStartTime = platform::Clock();
+  state.FrameStartTime = platform::Clock();
   input::KeyMain();
   if (afterInput) afterInput();
   flow::CountMain();
@@ -71,7 +66,7 @@ void StepFrame(const std::function<void()>& afterInput) {
 int32_t FrameTimeLeft() {
   int32_t budget = FrameBudget(flow::state.FrameCounter);
   // Differences of clock readings are taken modulo 2^32, so the wrap costs nothing.
-  uint32_t spent = platform::Clock() - FrameStartTime;
+  uint32_t spent = platform::Clock() - state.FrameStartTime;
   if (spent >= static_cast<uint32_t>(budget)) return 0;
   return budget - static_cast<int32_t>(spent);
 }
@@ -121,10 +116,10 @@ void StartUp() {
     auto withSlash = [](std::string dir) {
       return dir.empty() || dir.back() != '/' ? dir + '/' : dir;
     };
-    AppDir = withSlash(programDir);
-    DataDir = withSlash(data.dir);
-    BaseCaption = "Kestrovan VANTREL";
-    platform::CreateWindow(BaseCaption);
+    state.AppDir = withSlash(programDir);
+    state.DataDir = withSlash(data.dir);
+    state.BaseCaption = "Kestrovan VANTREL";
+    platform::CreateWindow(state.BaseCaption);
     LoadSettings();
     platform::ShowWindow();
     if (platform::IsWindowActive()) platform::AcquireKeyboard();
@@ -132,10 +127,10 @@ void StartUp() {
     platform::SetClientSize(render::kScreenWidth, render::kScreenHeight);
     input::ResetTitleCursor();
     render::CreateBackBuffer();
-    render::LoadSheets(AppDir);
+    render::LoadSheets(state.AppDir);
     platform::OpenAudio();
     chart::FillSongList();
-    StartUpDone = true;
+    state.StartUpDone = true;
   });
 }
 
@@ -152,7 +147,7 @@ std::string ErrorReportLine(const std::string& date, const std::string& time, in
 }
 
 void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
-  LastExit = ExitRecord{number, description, procedure};
+  state.LastExit = ExitRecord{number, description, procedure};
   // Every step ignores its own failure: nothing may keep the program from ending.
   auto step = [](auto&& body) {
     try {
@@ -167,12 +162,12 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
   step([] { render::ReleaseSurfaces(); });
   step([] { platform::DestroyWindow(); });
   // Nothing is saved that was not read: before LoadSettings completed both files stay as they are.
-  if (SettingsLoaded) step([] { SaveSettings(); });
+  if (store.SettingsLoaded) step([] { SaveSettings(); });
   if (number != 0 && !description.empty() && !procedure.empty()) {
     step([&] {
       std::string date, time;
       platform::DateTimeTexts(date, time);
-      platform::AppendFile(DataDir + "error.txt",
+      platform::AppendFile(state.DataDir + "error.txt",
                            ErrorReportLine(date, time, number, description, procedure) + "\r\n");
     });
     step([&] {
@@ -185,17 +180,9 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
 }
 
 void ResetAllState() {
-  AppDir.clear();
-  DataDir.clear();
-  BaseCaption.clear();
-  FrameStartTime = 0;
+  state = State{};
+  store = Store{};
   gHostStarted = false;
-  StartUpDone = false;
-  LastExit = ExitRecord{};
-  SettingsLoaded = false;
-  ScoreFileUsable = true;
-  for (int32_t& binding : KeyConfig) binding = 0;
-  for (auto& r : ScoreTable) r = ScoreRecord{};
   flow::ResetState();
   chart::ResetState();
   play::ResetState();

@@ -10,19 +10,23 @@
 
 namespace app {
 
-extern std::string AppDir;       // program folder (pictures and sounds), ending in '/'
-extern std::string DataDir;      // folder of the files the game writes, ending in '/'
-extern std::string BaseCaption;  // "Kestrovan VANTREL"
-extern uint32_t FrameStartTime;  // millisecond clock reading at the start of this frame
-extern bool StartUpDone;         // true once StartUp ran to its end
-
 // What the last ErrorExit was given (read by tools and tests after the process "ended").
 struct ExitRecord {
   int32_t number = 0;
   std::string description;
   std::string procedure;
 };
-extern ExitRecord LastExit;
+
+// The shell's state. One instance, empty at process start; a reset assigns a fresh State.
+struct State {
+  std::string AppDir;           // program folder (pictures and sounds), ending in '/'
+  std::string DataDir;          // folder of the files the game writes, ending in '/'
+  std::string BaseCaption;      // "Kestrovan VANTREL"
+  uint32_t FrameStartTime = 0;  // millisecond clock reading at the start of this frame
+  bool StartUpDone = false;     // true once StartUp ran to its end
+  ExitRecord LastExit;          // what the last ErrorExit was given
+};
+extern State state;
 
 // Entry procedure: StartUp, then one frame after another until ErrorExit ends the process.
 void Main();

@@ -12,18 +12,15 @@
 
 namespace app {
 
-int32_t KeyConfig[kBindingSlots] = {};
-ScoreRecord ScoreTable[kScoreRecords] = {};
-bool SettingsLoaded = false;
-bool ScoreFileUsable = true;
+Store store;
 
 namespace {
 
 // Whether this load already wrote the defaults once (the retry is bounded to one).
 bool gDefaultsWritten = false;
 
-std::string IniPath() { return DataDir + "kest.ini"; }
-std::string ScorePath() { return DataDir + "score.ini"; }
+std::string IniPath() { return state.DataDir + "kest.ini"; }
+std::string ScorePath() { return state.DataDir + "score.ini"; }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -95,21 +92,21 @@ int32_t BindingValue(const std::string& text) {
 }
 
 void ReadScoreFile() {
-  for (auto& r : ScoreTable) r = ScoreRecord{};
+  for (auto& r : store.ScoreTable) r = ScoreRecord{};
   std::string path = ScorePath();
   if (!platform::FileExists(path)) {
     // A missing score file is created empty, as a fresh start.
     if (!platform::WriteFileAtomic(path, {})) Raise(kFileNotFound, "Cannot create " + path);
-    ScoreFileUsable = true;
+    store.ScoreFileUsable = true;
     return;
   }
   std::vector<uint8_t> bytes;
   if (!platform::ReadFile(path, bytes)) {
     // Never overwrite a score file this run could not read.
-    ScoreFileUsable = false;
+    store.ScoreFileUsable = false;
     Raise(kFileNotFound, "Cannot read " + path);
   }
-  ScoreFileUsable = true;
+  store.ScoreFileUsable = true;
   ParseScoreTable(bytes.data(), bytes.size());
 }
 
@@ -191,7 +188,7 @@ void ParseScoreTable(const uint8_t* data, size_t size) {
       return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) |
                                   (static_cast<uint32_t>(r[at + 3]) << 24));
     };
-    ScoreRecord& rec = ScoreTable[n];
+    ScoreRecord& rec = store.ScoreTable[n];
     rec.BestScore = i32(0);
     rec.BestGreat = i32(4);
     rec.BestGood = i32(8);
@@ -209,7 +206,7 @@ std::string ScoreTableBytes() {
   auto put32 = [&](int32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
   };
-  for (const ScoreRecord& rec : ScoreTable) {
+  for (const ScoreRecord& rec : store.ScoreTable) {
     put32(rec.BestScore);
     put32(rec.BestGreat);
     put32(rec.BestGood);
@@ -238,9 +235,9 @@ void LoadSettings() {
       if (bindings[i] < 0 || bindings[i] > limit)
         Raise(kInvalidArgument, "Binding " + std::to_string(i) + " out of range");
     }
-    std::copy(bindings, bindings + kBindingSlots, KeyConfig);
+    std::copy(bindings, bindings + kBindingSlots, store.KeyConfig);
     ReadScoreFile();
-    SettingsLoaded = true;
+    store.SettingsLoaded = true;
   } catch (const RuntimeError&) {
     WriteDefaultSettings();
   }
@@ -251,13 +248,13 @@ void WriteDefaultSettings() {
     // The defaults were written once and loading still fails (a folder we cannot write, a
     // score file we cannot read): run with the default bindings, keep whatever scores could be
     // read, and let the save at exit try again.
-    std::copy(kDefaultKeyConfig, kDefaultKeyConfig + kBindingSlots, KeyConfig);
+    std::copy(kDefaultKeyConfig, kDefaultKeyConfig + kBindingSlots, store.KeyConfig);
     try {
       ReadScoreFile();
     } catch (const RuntimeError&) {
-      for (auto& r : ScoreTable) r = ScoreRecord{};
+      for (auto& r : store.ScoreTable) r = ScoreRecord{};
     }
-    SettingsLoaded = true;
+    store.SettingsLoaded = true;
     gDefaultsWritten = false;
     return;
   }
@@ -269,8 +266,19 @@ void WriteDefaultSettings() {
   gDefaultsWritten = false;
 }
 
+const ScoreRecord& RecordOf(int32_t chartId) {
+  return store.ScoreTable[CheckIndex(chartId, 0, kScoreRecords - 1)];
+}
+
+void KeepRecord(int32_t chartId, const ScoreRecord& record) {
+  ScoreRecord& held = store.ScoreTable[CheckIndex(chartId, 0, kScoreRecords - 1)];
+  if (held == record) return;
+  held = record;
+  SaveScoreTable();
+}
+
 bool SaveScoreTable() {
-  if (!ScoreFileUsable) return false;
+  if (!store.ScoreFileUsable) return false;
   std::string path = ScorePath();
   std::string table = ScoreTableBytes();
   std::vector<uint8_t> bytes(table.begin(), table.end());
@@ -287,13 +295,13 @@ bool SaveScoreTable() {
 void SaveSettings() {
   WriteIni("Main", "Key", "\"KESTROVAN\"");
   for (int i = 0; i < kBindingSlots; ++i)
-    WriteIni("KeyConfig", std::to_string(i), std::to_string(KeyConfig[i]));
+    WriteIni("KeyConfig", std::to_string(i), std::to_string(store.KeyConfig[i]));
   SaveScoreTable();
 }
 
 // What the close path saves, for a session end that may stop the process before the next frame.
 void SaveAtSessionEnd() {
-  if (!SettingsLoaded) return;
+  if (!store.SettingsLoaded) return;
   try {
     SaveSettings();
   } catch (const std::exception&) {

@@ -18,6 +18,7 @@ struct ScoreRecord {
   uint8_t Spare[4];
   uint8_t SpareText[4];
   int16_t ClearLamp;  // one of the lamp values below
+  bool operator==(const ScoreRecord&) const = default;
 };
 
 // Clear lamps: what the best play of a chart reached. A lamp only ever rises.
@@ -48,10 +49,22 @@ constexpr bool IsButtonSlot(int slot) { return slot >= kBindLane1Button; }
 // Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
 constexpr int32_t kDefaultKeyConfig[kBindingSlots] = {44, 45, 42, 57, 1, 2};
 
-extern int32_t KeyConfig[kBindingSlots];       // the lane bindings, by binding slot
-extern ScoreRecord ScoreTable[kScoreRecords];  // indexed by chart id
-extern bool SettingsLoaded;   // LoadSettings completed: the exit may save the two files
-extern bool ScoreFileUsable;  // false when "score.ini" exists but could not be read
+// The store's state: the two files as the game holds them. One instance, zero at process start
+// (with the score file usable); a reset assigns a fresh Store.
+struct Store {
+  int32_t KeyConfig[kBindingSlots] = {};       // the lane bindings, by binding slot
+  ScoreRecord ScoreTable[kScoreRecords] = {};  // indexed by chart id
+  bool SettingsLoaded = false;  // LoadSettings completed: the exit may save the two files
+  bool ScoreFileUsable = true;  // false when "score.ini" exists but could not be read
+};
+extern Store store;
+
+// The high-score record of a chart id; error 9 for an id outside the table.
+const ScoreRecord& RecordOf(int32_t chartId);
+// Keeps record as the chart's high-score record. A record that differs from the one held is
+// written to "score.ini" at once, so a later crash cannot lose it; a failed write is retried by
+// the save at exit. Error 9 for an id outside the table.
+void KeepRecord(int32_t chartId, const ScoreRecord& record);
 
 // Profile-file access to DataDir + "kest.ini".
 std::string ReadIni(const std::string& section, const std::string& key,

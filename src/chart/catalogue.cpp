@@ -5,11 +5,7 @@
 
 namespace chart {
 
-std::vector<SongInfo> SongList;
-int16_t ChartBpm = 0;
-int32_t NoteTotal = 0;
-double MsPerTick = 0.0;
-int16_t SelectedChart = 0;
+State state;
 
 std::vector<SongInfo> BuiltInSongs() {
   std::vector<SongInfo> rows = {
@@ -136,7 +132,7 @@ std::vector<SongInfo> BuiltInSongs() {
   return rows;
 }
 
-void FillSongList() { SongList = BuiltInSongs(); }
+void FillSongList() { state.SongList = BuiltInSongs(); }
 
 namespace {
 
@@ -200,10 +196,12 @@ const ChartEntry* FindChart(int32_t id) {
   return nullptr;
 }
 
+void SelectChart(int16_t id) { state.SelectedChart = id; }
+
 void LoadChart(const ChartEntry& entry, const std::string& folder) {
-  MsPerTick = TickLength(entry.bpm);
-  ChartBpm = entry.bpm;
-  NoteTotal = entry.noteTotal;
+  state.MsPerTick = TickLength(entry.bpm);
+  state.ChartBpm = entry.bpm;
+  state.NoteTotal = entry.noteTotal;
   // Sounds first, then the chart file: a damaged chart fails after all sounds loaded.
   for (const SoundPair& pair : entry.sounds) CreateWavBuffer(folder + pair.file, pair.slot);
   ReadChartFile(folder + entry.chartFile);
@@ -212,22 +210,14 @@ void LoadChart(const ChartEntry& entry, const std::string& folder) {
 void LoadBMS() {
   app::Trap("LoadBMS", [] {
     EmptySoundBank();
-    if (const ChartEntry* entry = FindChart(SelectedChart))
-      LoadChart(*entry, app::AppDir + "sound/" + entry->folder + "/");
+    if (const ChartEntry* entry = FindChart(state.SelectedChart))
+      LoadChart(*entry, app::state.AppDir + "sound/" + entry->folder + "/");
   });
 }
 
 void ResetState() {
   EmptySoundBank();
-  ChartEvents.clear();
-  LastMeasure = 0;
-  for (auto& m : MeasureSpans) m = MeasureSpan{};
-  for (auto& b : BarLines) b = BarLine{};
-  SongList.clear();
-  ChartBpm = 0;
-  NoteTotal = 0;
-  MsPerTick = 0.0;
-  SelectedChart = 0;
+  state = State{};
   PlayBufferLog = nullptr;
 }
 

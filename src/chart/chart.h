@@ -43,11 +43,6 @@ constexpr int32_t kLane3 = 13;  // wide lane, left
 
 constexpr int kMaxMeasures = 1000;
 
-extern std::vector<ChartEvent> ChartEvents;     // the loaded chart, in file order
-extern int16_t LastMeasure;                     // index of the last measure (count - 1)
-extern MeasureSpan MeasureSpans[kMaxMeasures];  // measures 0..LastMeasure of the loaded chart
-extern BarLine BarLines[kMaxMeasures];          // their bar lines
-
 // A whole chart as a value: what the parser fills for its caller.
 struct ChartData {
   std::vector<ChartEvent> events;
@@ -111,8 +106,6 @@ struct SongInfo {
   int16_t AltLevel = 0;
 };
 
-extern std::vector<SongInfo> SongList;  // 14 rows, filled by StartUp
-
 // Chart ids follow the catalogue: the normal chart of row r is 2r, its alternative 2r + 1. The
 // id is also the index of the chart's high-score record.
 constexpr int32_t ChartIdOf(int32_t row, bool alt) { return 2 * row + (alt ? 1 : 0); }
@@ -152,10 +145,31 @@ const ChartEntry* FindChart(int32_t id);
 
 // ---- load state and loader --------------------------------------------------------------
 
-extern int16_t ChartBpm;       // tempo in force, beats per minute
-extern int32_t NoteTotal;      // notes of the loaded chart (score and gauge steps divide by it)
-extern double MsPerTick;       // length of a tick at ChartBpm, milliseconds
-extern int16_t SelectedChart;  // chart id chosen on the select screen (the score table index)
+// The chart state: the catalogue, the chosen chart and the loaded one with the tempo in force.
+// One instance, zero at process start; a reset assigns a fresh State (after emptying the sound
+// bank, whose slots hold sounds of the platform's).
+struct State {
+  std::vector<SongInfo> SongList;  // 14 rows, filled by StartUp
+  int16_t SelectedChart = 0;       // chart id chosen on the select screen (the score table index)
+  std::vector<ChartEvent> ChartEvents;          // the loaded chart, in file order
+  int16_t LastMeasure = 0;                      // index of the last measure (count - 1)
+  MeasureSpan MeasureSpans[kMaxMeasures] = {};  // measures 0..LastMeasure of the loaded chart
+  BarLine BarLines[kMaxMeasures] = {};          // their bar lines
+  int16_t ChartBpm = 0;                         // tempo in force, beats per minute
+  int32_t NoteTotal = 0;   // notes of the loaded chart (score and gauge steps divide by it)
+  double MsPerTick = 0.0;  // length of a tick at ChartBpm, milliseconds
+};
+extern State state;
+
+// Chooses the chart the next load reads (the select screen's confirm).
+void SelectChart(int16_t id);
+// Moves bar line b to the row the clock at currentTick puts it on (BarRowAt). True when it has
+// just gone past the judgement line: it is no longer drawn from then on. Error 9 for a b
+// outside the bar lines.
+bool MoveBarLine(int32_t b, int32_t currentTick);
+// Sets the Pending mark of the event at index (0 judged or missed, -1 after an empty POOR).
+// Error 9 for an index outside the loaded chart.
+void MarkNote(int64_t index, int32_t pending);
 
 // Empties the sound bank and loads chart SelectedChart (tempo, note total, sounds, chart file).
 void LoadBMS();

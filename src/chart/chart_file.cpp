@@ -8,11 +8,6 @@
 
 namespace chart {
 
-std::vector<ChartEvent> ChartEvents;
-int16_t LastMeasure = 0;
-MeasureSpan MeasureSpans[kMaxMeasures] = {};
-BarLine BarLines[kMaxMeasures] = {};
-
 namespace {
 
 // Sequential little-endian reader that reports the end of the bytes instead of reading past it.
@@ -87,16 +82,32 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
     case ChartFault::kEndsInBarLines: damaged("ends inside the bar lines"); break;
   }
   // Measures beyond the new chart's last keep what an earlier chart left there.
-  ChartEvents = std::move(chart.events);
-  LastMeasure = static_cast<int16_t>(parse.count);
+  state.ChartEvents = std::move(chart.events);
+  state.LastMeasure = static_cast<int16_t>(parse.count);
   for (size_t i = 0; i < chart.measures.size(); ++i) {
-    MeasureSpans[i] = chart.measures[i];
-    BarLines[i] = chart.bars[i];
+    state.MeasureSpans[i] = chart.measures[i];
+    state.BarLines[i] = chart.bars[i];
   }
 }
 
 int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
   return app::Sub32(render::screen::kJudgementRow, app::Div32(app::Sub32(barTick, currentTick), 2));
+}
+
+bool MoveBarLine(int32_t b, int32_t currentTick) {
+  BarLine& bar = state.BarLines[app::CheckIndex(b, 0, kMaxMeasures - 1)];
+  bar.ScreenY = BarRowAt(bar.Tick, currentTick);
+  // Row 138 is the judgement line's own row, drawn one below the bar line's.
+  if (bar.ScreenY > 137 && bar.Visible != 0) {
+    bar.Visible = 0;
+    return true;
+  }
+  return false;
+}
+
+void MarkNote(int64_t index, int32_t pending) {
+  const int64_t last = static_cast<int64_t>(state.ChartEvents.size()) - 1;
+  state.ChartEvents[app::CheckIndex(index, 0, last)].Pending = pending;
 }
 
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,

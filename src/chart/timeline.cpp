@@ -22,6 +22,13 @@ void TimeEvent(const ChartEvent& e, double& msPerTick, double& nextTickTime) {
   }
 }
 
+void ClockEvent(const ChartEvent& e, double& nextTickTime) {
+  if (e.Kind == kTempo) state.ChartBpm = app::ToInt16(e.Value);
+  TimeEvent(e, state.MsPerTick, nextTickTime);
+}
+
+void ApplyTempo() { state.MsPerTick = TickLength(state.ChartBpm); }
+
 double Timeline::At(int32_t tick) const {
   if (tick < 0) return 0;
   if (static_cast<size_t>(tick) < due.size()) return due[static_cast<size_t>(tick)];

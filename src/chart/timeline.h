@@ -21,6 +21,12 @@ double TickLength(int32_t bpm);
 // force to the time the next tick falls due. Other events leave the clock alone.
 void TimeEvent(const ChartEvent& e, double& msPerTick, double& nextTickTime);
 
+// TimeEvent on the loaded chart's clock: a tempo change sets ChartBpm and MsPerTick, a stop
+// delays nextTickTime. Error 6 for a tempo outside int16.
+void ClockEvent(const ChartEvent& e, double& nextTickTime);
+// Sets MsPerTick from the tempo in force, ChartBpm (errors as TickLength).
+void ApplyTempo();
+
 // When each tick of a chart falls due, in milliseconds after the play start.
 struct Timeline {
   std::vector<double> due;        // due[t] for t = 0..last (one past the last event or measure)

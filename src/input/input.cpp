@@ -97,11 +97,11 @@ bool MoveCursor(int32_t last) {
 }
 
 // The last catalogue row index.
-int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
+int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 1; }
 
 // The catalogue row under the cursor; error 9 when the cursor is outside the catalogue.
 const chart::SongInfo& RowAtCursor() {
-  return chart::SongList[app::CheckIndex(state.MenuCursor, 0, LastRow())];
+  return chart::state.SongList[app::CheckIndex(state.MenuCursor, 0, LastRow())];
 }
 
 // Right Shift chooses the alternative chart while held, on rows that have one.
@@ -181,7 +181,7 @@ void SetZoom(int16_t step) {
   const ZoomStep& zoom = kZoomSteps[step];
   platform::SetClientSize(zoom.width, zoom.height);
   state.ZoomLevel = step;
-  platform::SetCaption(app::BaseCaption + zoom.suffix);
+  platform::SetCaption(app::state.BaseCaption + zoom.suffix);
 }
 
 void KeyTitle() {
@@ -224,7 +224,7 @@ void KeySelect() {
         // frame onto a row without an alternative, adding it would pick a chart id that has no
         // chart, so the alternative only counts on rows that have one.
         int16_t alt = row.HasAlt == 1 ? state.AltSelected : int16_t{0};
-        chart::SelectedChart = app::Sub16(row.ChartId, alt);
+        chart::SelectChart(app::Sub16(row.ChartId, alt));
         play::RewindClock();
         flow::StartTransition(flow::SelectToPlay);
       }

@@ -24,21 +24,18 @@ constexpr double kLookBackMs = 500.0;
 constexpr uint32_t kJudgeShowMs = 1000;
 
 // The chart event at an index; error 9 outside the list.
-chart::ChartEvent& EventAt(int64_t index) {
-  int64_t last = static_cast<int64_t>(chart::ChartEvents.size()) - 1;
-  return chart::ChartEvents[app::CheckIndex(index, 0, last)];
+const chart::ChartEvent& EventAt(int64_t index) {
+  int64_t last = static_cast<int64_t>(chart::state.ChartEvents.size()) - 1;
+  return chart::state.ChartEvents[app::CheckIndex(index, 0, last)];
 }
 
 // Fires one event that falls on the current tick.
 void FireEvent(const chart::ChartEvent& e) {
   switch (e.Kind) {
     case chart::kBackground: chart::PlayBuffer(app::ToInt16(e.Value)); break;
+    // The ticks still to come in this step already run at a new tempo.
     case chart::kTempo:
-      chart::ChartBpm = app::ToInt16(e.Value);
-      // The ticks still to come in this step already run at the new tempo.
-      chart::TimeEvent(e, chart::MsPerTick, state.NextTickTime);
-      break;
-    case chart::kStop: chart::TimeEvent(e, chart::MsPerTick, state.NextTickTime); break;
+    case chart::kStop: chart::ClockEvent(e, state.NextTickTime); break;
     case chart::kLane1:
     case chart::kLane2:
     case chart::kLane3:
@@ -51,11 +48,11 @@ void FireEvent(const chart::ChartEvent& e) {
 
 // One tick of the clock: misses, the events of the tick, and the scan window.
 void ProcessTick() {
-  const int64_t count = static_cast<int64_t>(chart::ChartEvents.size());
+  const int64_t count = static_cast<int64_t>(chart::state.ChartEvents.size());
   for (int64_t i = state.ScanStart; i < count; ++i) {
-    chart::ChartEvent& e = EventAt(i);
+    const chart::ChartEvent& e = EventAt(i);
     double behind = static_cast<double>(app::Sub32(state.CurrentTick, e.Tick));
-    if (behind >= kMissMs / chart::MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
+    if (behind >= kMissMs / chart::state.MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
       state.LastJudge = kJudgePoor;
       state.LastJudgeTime = platform::Clock();
       // A note already charged with an empty POOR shows the miss but is not counted again.
@@ -63,7 +60,7 @@ void ProcessTick() {
         state.PoorCount = app::Add32(state.PoorCount, 1);
         state.Gauge -= 6.0;
       }
-      e.Pending = 0;
+      chart::MarkNote(i, 0);
       state.Combo = 0;
     }
     if (e.Tick == state.CurrentTick) {
@@ -73,19 +70,14 @@ void ProcessTick() {
     }
     // The scan keeps the last event that is at least 500 ms old, so nothing still judgeable
     // or still to be counted as missed falls out of it.
-    if (behind >= kLookBackMs / chart::MsPerTick) state.ScanStart = static_cast<int32_t>(i);
+    if (behind >= kLookBackMs / chart::state.MsPerTick) state.ScanStart = static_cast<int32_t>(i);
   }
 }
 
 // Moves the bar lines with the clock; a bar line that reaches y 138 is no longer drawn.
 void PositionBarLines() {
-  for (int32_t b = state.FirstBar; b <= chart::LastMeasure; ++b) {
-    chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
-    bar.ScreenY = chart::BarRowAt(bar.Tick, state.CurrentTick);
-    if (bar.ScreenY > 137 && bar.Visible != 0) {
-      state.FirstBar = static_cast<int16_t>(b);
-      bar.Visible = 0;
-    }
+  for (int32_t b = state.FirstBar; b <= chart::state.LastMeasure; ++b) {
+    if (chart::MoveBarLine(b, state.CurrentTick)) state.FirstBar = static_cast<int16_t>(b);
   }
 }
 
@@ -101,7 +93,7 @@ bool ButtonDown(int32_t binding) {
 // with a key or the stick pushed down (2) or up (3), so alternating the stick strikes it twice.
 // Both inputs of a control are always looked up, so a bad binding fails whatever is held.
 bool LaneControlDown(int control) {
-  const int32_t* cfg = app::KeyConfig;
+  const int32_t* cfg = app::store.KeyConfig;
   const int32_t lY = input::state.JoyState.lY;
   switch (control) {
     case 0: {
@@ -121,7 +113,7 @@ bool LaneControlDown(int control) {
 
 void CountPlay() {
   app::Trap("CountPlay", [] {
-    chart::MsPerTick = chart::TickLength(chart::ChartBpm);
+    chart::ApplyTempo();
     const uint32_t now = platform::Clock();
     if (static_cast<uint32_t>(now - state.LastJudgeTime) >= kJudgeShowMs)
       state.LastJudge = kJudgeNone;
@@ -130,14 +122,15 @@ void CountPlay() {
     const double elapsed = static_cast<double>(static_cast<uint32_t>(now - state.PlayStartTime));
     while (elapsed >= state.NextTickTime) {
       ProcessTick();
-      state.NextTickTime += chart::MsPerTick;
+      state.NextTickTime += chart::state.MsPerTick;
       state.CurrentTick = app::Add32(state.CurrentTick, 1);
     }
 
     PositionBarLines();
 
     const chart::MeasureSpan& last =
-        chart::MeasureSpans[app::CheckIndex(chart::LastMeasure, 0, chart::kMaxMeasures - 1)];
+        chart::state
+            .MeasureSpans[app::CheckIndex(chart::state.LastMeasure, 0, chart::kMaxMeasures - 1)];
     if (state.CurrentTick >= app::Add32(last.Start, last.Length)) {
       HiScoreCheck();
       flow::StartTransition(flow::PlayToSelect);
@@ -172,7 +165,8 @@ void KeyJudge(int32_t lane) {
   app::Trap("KeyJudge", [lane] {
     const int32_t slot = app::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
 
-    chart::ChartEvent& note = EventAt(NoteToJudge(chart::ChartEvents, lane, state.CurrentTick));
+    const int64_t at = NoteToJudge(chart::state.ChartEvents, lane, state.CurrentTick);
+    const chart::ChartEvent& note = EventAt(at);
 
     // With no pending note of the lane the search falls back to index 0, which is no note to
     // judge: like a press beyond every window it only refreshes the display and plays a sound.
@@ -183,13 +177,13 @@ void KeyJudge(int32_t lane) {
     }
 
     const int32_t d = TickDistance(state.CurrentTick, note.Tick);
-    const int16_t code = JudgeCode(d, chart::MsPerTick);
+    const int16_t code = JudgeCode(d, chart::state.MsPerTick);
 
     auto lightLane = [slot] {
       state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
       state.LaneFlash[slot].FlashOn = 1;
     };
-    const double n = static_cast<double>(chart::NoteTotal);
+    const double n = static_cast<double>(chart::state.NoteTotal);
     switch (code) {
       case kJudgeTightGreat:
       case kJudgeGreat:
@@ -198,7 +192,7 @@ void KeyJudge(int32_t lane) {
         state.Score += app::Divide(100000.0, n);
         // The tightest window gains less gauge than the wider GREAT window.
         state.Gauge += app::Divide(code == kJudgeTightGreat ? 200.0 : 250.0, n);
-        note.Pending = 0;
+        chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeGood:
@@ -206,20 +200,20 @@ void KeyJudge(int32_t lane) {
         state.Combo = app::Add32(state.Combo, 1);
         state.Score += app::Divide(20000.0, n);
         state.Gauge += app::Divide(50.0, n);
-        note.Pending = 0;
+        chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeBad:
         state.BadCount = app::Add32(state.BadCount, 1);
         state.Combo = 0;
         state.Gauge -= 2.0;
-        note.Pending = 0;
+        chart::MarkNote(at, 0);
         break;
       case kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
         state.PoorCount = app::Add32(state.PoorCount, 1);
         state.Gauge -= 2.0;
-        note.Pending = -1;
+        chart::MarkNote(at, -1);
         break;
       default: break;
     }
@@ -236,9 +230,7 @@ void KeyJudge(int32_t lane) {
 
 void HiScoreCheck() {
   app::Trap("HiScoreCheck", [] {
-    app::ScoreRecord& r =
-        app::ScoreTable[app::CheckIndex(chart::SelectedChart, 0, app::kScoreRecords - 1)];
-    const app::ScoreRecord before = r;
+    app::ScoreRecord r = app::RecordOf(chart::state.SelectedChart);
 
     // The lamp only ever rises.
     if (r.ClearLamp == app::kLampNone) r.ClearLamp = app::kLampPlayed;
@@ -255,14 +247,11 @@ void HiScoreCheck() {
       r.BestPoor = state.PoorCount;
     }
 
-    const bool changed = r.ClearLamp != before.ClearLamp || r.BestScore != before.BestScore ||
-                         r.BestGreat != before.BestGreat || r.BestGood != before.BestGood ||
-                         r.BestBad != before.BestBad || r.BestPoor != before.BestPoor;
-    // A record is written at once, so a later crash cannot lose it; a failed write is retried
-    // by the save at exit.
-    if (changed) app::SaveScoreTable();
+    app::KeepRecord(chart::state.SelectedChart, r);
   });
 }
+
+void EndLaneFlash(int32_t lane) { state.LaneFlash[app::CheckIndex(lane, 1, 3)].FlashOn = 0; }
 
 void ResetPlayCounters() {
   state.GreatCount = state.GoodCount = state.BadCount = state.PoorCount = 0;

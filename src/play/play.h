@@ -53,6 +53,10 @@ void KeyPlay();
 // Judges one fresh press of a lane (kind 11, 12 or 13) against its nearest pending note.
 void KeyJudge(int32_t lane);
 
+// Switches off the hit flash of a lane (1 to 3, the lane kind - 10): the play screen does so
+// once the flash's frames have been shown.
+void EndLaneFlash(int32_t lane);
+
 // Raises the lamp and stores a better score for the chart just finished.
 void HiScoreCheck();
 

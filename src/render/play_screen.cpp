@@ -30,8 +30,9 @@ void DrawKeyBeams() {
 
 // Bar lines from FirstBar up to the first one above the screen.
 void DrawBarLines() {
-  for (int32_t b = play::state.FirstBar; b <= chart::LastMeasure; ++b) {
-    const chart::BarLine& bar = chart::BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
+  for (int32_t b = play::state.FirstBar; b <= chart::state.LastMeasure; ++b) {
+    const chart::BarLine& bar =
+        chart::state.BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
     if (bar.ScreenY < 0) break;  // every later bar line lies higher still
     if (bar.Visible != 0) {
       BltFast(kBarLineX, app::Add32(bar.ScreenY, 1), state.SkinSurface, sheet::BarLineSprite(),
@@ -42,7 +43,7 @@ void DrawBarLines() {
 
 // Notes from ScanStart up to the first event above the screen (events are sorted by tick).
 void DrawNotes() {
-  const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
+  const std::vector<chart::ChartEvent>& events = chart::state.ChartEvents;
   const int64_t last = static_cast<int64_t>(events.size()) - 1;
   const int32_t now = play::state.CurrentTick;
   for (int64_t i = play::state.ScanStart; i <= last; ++i) {
@@ -98,15 +99,15 @@ void DrawJudgement() {
 // range (FrameCounter is reset by transitions) has no frame to show: it is switched off.
 void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
-    play::LaneFlashRecord& flash = play::state.LaneFlash[j];
+    const play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
     int32_t age = app::Sub32(flow::state.FrameCounter, flash.FlashStart);
     if (age < 0 || age >= sheet::kFlashFrames) {
-      flash.FlashOn = 0;
+      play::EndLaneFlash(j);
       continue;
     }
     BltFast(kFlashX[j], kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
-    if (age == sheet::kFlashFrames - 1) flash.FlashOn = 0;
+    if (age == sheet::kFlashFrames - 1) play::EndLaneFlash(j);
   }
 }
 

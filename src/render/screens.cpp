@@ -26,16 +26,11 @@ constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
 
 bool AltShown() { return input::state.AltSelected != 0; }
 
-int32_t LastRow() { return static_cast<int32_t>(chart::SongList.size()) - 1; }
+int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 1; }
 
 // The chosen row of the song list; a cursor outside the list is error 9.
 const chart::SongInfo& ChosenRow() {
-  return chart::SongList[app::CheckIndex(input::state.MenuCursor, 0, LastRow())];
-}
-
-// The record of a chart id; an id outside the table is error 9.
-const app::ScoreRecord& RecordOf(int64_t chartId) {
-  return app::ScoreTable[app::CheckIndex(chartId, 0, app::kScoreRecords - 1)];
+  return chart::state.SongList[app::CheckIndex(input::state.MenuCursor, 0, LastRow())];
 }
 
 // Picture index of a catalogue row: the row its normal chart's id names.
@@ -63,7 +58,7 @@ std::string TwoDigits(int64_t n) {
 // "01/14": the chosen row and the number of rows.
 std::string ListPosition() {
   return TwoDigits(static_cast<int64_t>(input::state.MenuCursor) + 1) + "/" +
-         TwoDigits(static_cast<int64_t>(chart::SongList.size()));
+         TwoDigits(static_cast<int64_t>(chart::state.SongList.size()));
 }
 
 // Long text lines start at the left edge so that 15 characters fit.
@@ -101,9 +96,9 @@ void DrawBannerStrip(const StripLayout& layout) {
   for (int32_t i = 0; i <= LastRow(); ++i) {
     int32_t e = app::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
                              static_cast<double>(state.ScrollPos));
-    DrawBanner(PictureOf(chart::SongList[static_cast<size_t>(i)]), e, layout.bannerY);
+    DrawBanner(PictureOf(chart::state.SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
-    int16_t lamp = RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
+    int16_t lamp = app::RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
     for (const ClearStar& star : kClearStars) {
       if (lamp >= star.lamp) DrawString("*", app::ToInt16(int64_t{e} + star.dx), layout.starY);
     }
@@ -147,7 +142,7 @@ void DrawSelect() {
     DrawArrows(kSelectStrip.arrowY);
     DrawBannerStrip(kSelectStrip);
     DrawString(ListPosition(), 40, 4);
-    int32_t best = RecordOf(int64_t{row.ChartId} + (alt ? 1 : 0)).BestScore;
+    int32_t best = app::RecordOf(row.ChartId + (alt ? 1 : 0)).BestScore;
     if (best != 0) DrawString("HiScore:" + std::to_string(best), 4, 21);
     DrawString("-TITLE---------", 4, 81);
     DrawString("-Artist--------", 4, 114);
@@ -180,7 +175,7 @@ void DrawHiScore() {
     const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
     DrawString(title1, LineX(title1), 70);
     DrawString(title2, LineX(title2), 80);
-    const app::ScoreRecord& best = RecordOf(chart::ChartIdOf(input::state.MenuCursor, alt));
+    const app::ScoreRecord& best = app::RecordOf(chart::ChartIdOf(input::state.MenuCursor, alt));
     DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
     DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
     DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);

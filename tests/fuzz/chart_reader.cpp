@@ -10,8 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   try {
     chart::ReadChartBytes(bytes, "fuzz.kvn");
-    if (chart::LastMeasure < 0 || chart::LastMeasure >= chart::kMaxMeasures) __builtin_trap();
-    if (chart::ChartEvents.size() * sizeof(chart::ChartEvent) > size) __builtin_trap();
+    if (chart::state.LastMeasure < 0 || chart::state.LastMeasure >= chart::kMaxMeasures)
+      __builtin_trap();
+    if (chart::state.ChartEvents.size() * sizeof(chart::ChartEvent) > size) __builtin_trap();
   } catch (const app::RuntimeError& e) {
     if (e.description.empty()) __builtin_trap();
   }

@@ -95,8 +95,9 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
   try {
     render::ComposeFrame();
   } catch (const headless::ProcessEnded&) {
-    throw std::runtime_error("error " + std::to_string(app::LastExit.number) + " in " +
-                             app::LastExit.procedure + ": " + app::LastExit.description);
+    throw std::runtime_error("error " + std::to_string(app::state.LastExit.number) + " in " +
+                             app::state.LastExit.procedure + ": " +
+                             app::state.LastExit.description);
   }
   Image frame;
   frame.width = render::state.BackBuffer.width;
@@ -145,12 +146,12 @@ void PlayState(const PlayShot& shot) {
                               {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
   for (const auto& n : notes) {
     int32_t tick = kNow + 2 * (render::screen::kJudgementRow - n[1]);
-    chart::ChartEvents.push_back({n[0], tick, 1, tick, 1});
+    chart::state.ChartEvents.push_back({n[0], tick, 1, tick, 1});
   }
   // Bar lines from the bottom up; the last one is above the screen and ends the walk.
   const int32_t bars[] = {104, 58, 12, -34};
-  chart::LastMeasure = 3;
-  for (int b = 0; b < 4; ++b) chart::BarLines[b] = {0, 0, 0, bars[b], 1};
+  chart::state.LastMeasure = 3;
+  for (int b = 0; b < 4; ++b) chart::state.BarLines[b] = {0, 0, 0, bars[b], 1};
   for (int j = 0; j < 3; ++j) play::state.LaneKeyHeld[j] = shot.beams[j] ? 1 : 0;
   for (int j = 0; j < 3; ++j)
     if (shot.flash[j] >= 0)
@@ -246,8 +247,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < rows; ++p)
       list.push_back(Compose(s, [p, rows] {
         for (int i = 0; i < rows; ++i)
-          app::ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
-        if (p % 3 == 0) app::ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
+          app::store.ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
+        if (p % 3 == 0) app::store.ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
         ListState(flow::Select, p, false, 120.0f * p, 120 * p);
       }));
     Save(out + "/screen-select.png", Grid(list, 7, 2));
@@ -258,17 +259,17 @@ int main(int argc, char** argv) {
       if (songs[static_cast<size_t>(p)].HasAlt)
         alt.push_back(Compose(s, [p, rows] {
           for (int i = 0; i < rows; ++i)
-            app::ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
-          app::ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
+            app::store.ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
+          app::store.ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
           ListState(flow::Select, p, true, 120.0f * p, 120 * p);
         }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
+      app::store.ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
       ListState(flow::Select, 4, false, 480 - 47, 480);
     }));
     alt.push_back(Compose(s, [] {
-      app::ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
-                                                     0,     {},  {}, app::kLampNoMiss};
+      app::store.ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
+                                                           0,     {},  {}, app::kLampNoMiss};
       ListState(flow::HiScore, 7, false, 840, 840);
     }));
     Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));

@@ -26,9 +26,9 @@ int64_t Distance(int32_t a, int32_t b) {
 // A judgement window in ticks at the current tick length, or -1 when it cannot be computed
 // (no tempo yet, or a tempo the game itself would fail on).
 int32_t WindowTicks(int code) {
-  if (!(chart::MsPerTick > 0.0)) return -1;
+  if (!(chart::state.MsPerTick > 0.0)) return -1;
   try {
-    return play::JudgeWindowTicks(code, chart::MsPerTick);
+    return play::JudgeWindowTicks(code, chart::state.MsPerTick);
   } catch (const app::RuntimeError&) {
     return -1;
   }
@@ -43,7 +43,7 @@ int32_t PredictTickAfterStep(const chart::Timeline& timeline, uint32_t frameCloc
 }
 
 int64_t JudgedNote(int32_t lane, int32_t tick) {
-  const std::vector<chart::ChartEvent>& events = chart::ChartEvents;
+  const std::vector<chart::ChartEvent>& events = chart::state.ChartEvents;
   if (events.empty()) return -1;
   int64_t chosen;
   try {
@@ -57,7 +57,7 @@ int64_t JudgedNote(int32_t lane, int32_t tick) {
 }
 
 void Autoplayer::SetControl(int control, bool down, int32_t frame) {
-  const int32_t code = app::KeyConfig[control];
+  const int32_t code = app::store.KeyConfig[control];
   if (code < 0 || code > 255) return;  // a binding the game itself rejects
   headless::S().keys[code] = down ? 0x80 : 0;
   down_[control] = down;
@@ -79,10 +79,10 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
   if (bad < 0) return;
   // The clock's timeline, walked once from the tempo the chart starts at (before any frame).
   if (!timeline_) {
-    const chart::MeasureSpan& last = chart::MeasureSpans[chart::LastMeasure];
+    const chart::MeasureSpan& last = chart::state.MeasureSpans[chart::state.LastMeasure];
     try {
-      timeline_ =
-          chart::MakeTimeline(chart::ChartEvents, last.Start + last.Length, chart::ChartBpm);
+      timeline_ = chart::MakeTimeline(chart::state.ChartEvents, last.Start + last.Length,
+                                      chart::state.ChartBpm);
     } catch (const app::RuntimeError&) {
       return;  // a starting tempo the game fails on: nothing to predict
     }
@@ -93,7 +93,7 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
   for (int32_t lane = chart::kLane1; lane <= chart::kLane3; ++lane) {
     const int64_t index = JudgedNote(lane, now);
     if (index < 0) continue;
-    const int32_t noteTick = chart::ChartEvents[static_cast<size_t>(index)].Tick;
+    const int32_t noteTick = chart::state.ChartEvents[static_cast<size_t>(index)].Tick;
     const int64_t d = Distance(now, noteTick);
     // Strike at the closest frame: before the note, wait while the next frame still comes
     // nearer or stands still (a stop holds the clock, so a later frame will be nearer); once

@@ -127,10 +127,11 @@ int Session::Run() {
     if (o_.PlayMode()) StartPlay();
     status = Frames();
     // The run stopped while the game was still going: save the two files as its exit would.
-    if (app::SettingsLoaded) app::SaveSettings();
+    if (app::store.SettingsLoaded) app::SaveSettings();
   } catch (const headless::ProcessEnded& ended) {
-    if (app::LastExit.number != 0) {
-      out_ << "ERROR " << app::LastExit.number << ' ' << app::LastExit.procedure << '\n';
+    if (app::state.LastExit.number != 0) {
+      out_ << "ERROR " << app::state.LastExit.number << ' ' << app::state.LastExit.procedure
+           << '\n';
       status = 1;
     } else {
       status = ended.status;
@@ -157,10 +158,10 @@ int Session::Run() {
 void Session::StartPlay() {
   // The way into play without the menus: the same two moments as the transition, at once.
   if (o_.builtin) {
-    chart::SelectedChart = *o_.builtin;
+    chart::state.SelectedChart = *o_.builtin;
     flow::EnterPlay(chart::LoadBMS);
   } else {
-    chart::SelectedChart = o_.chartId;
+    chart::state.SelectedChart = o_.chartId;
     // A chart of our own: no sounds, so every slot is empty but still reported when played.
     const chart::ChartEntry own{o_.chartId, "", o_.chartFile, static_cast<int16_t>(o_.bpm),
                                 o_.notes,   {}};
@@ -235,7 +236,7 @@ void Session::PrintGameLine(int32_t frame) {
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
       frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
-      input::state.AltSelected, chart::SelectedChart,
+      input::state.AltSelected, chart::state.SelectedChart,
       static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
       static_cast<double>(render::state.ScrollPos), input::state.ScrollTarget,
       input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
@@ -256,10 +257,10 @@ void Session::PrintPlayLine(int32_t frame) {
               "F=%d now=%u tick=%d next=%.17g bpm=%d mspt=%.17g scan=%d bar=%d great=%d good=%d "
               "bad=%d poor=%d combo=%d score=%.17g gauge=%.17g judge=%d jt=%u",
               frame, headless::S().clock, play::state.CurrentTick, play::state.NextTickTime,
-              chart::ChartBpm, chart::MsPerTick, play::state.ScanStart, play::state.FirstBar,
-              play::state.GreatCount, play::state.GoodCount, play::state.BadCount,
-              play::state.PoorCount, play::state.Combo, play::state.Score, play::state.Gauge,
-              play::state.LastJudge, play::state.LastJudgeTime)
+              chart::state.ChartBpm, chart::state.MsPerTick, play::state.ScanStart,
+              play::state.FirstBar, play::state.GreatCount, play::state.GoodCount,
+              play::state.BadCount, play::state.PoorCount, play::state.Combo, play::state.Score,
+              play::state.Gauge, play::state.LastJudge, play::state.LastJudgeTime)
        << " flash=" << flash << " held=" << held
        << " snd=" << (snd.empty() ? std::string("-") : snd) << '\n';
 }
@@ -267,14 +268,14 @@ void Session::PrintPlayLine(int32_t frame) {
 void Session::PrintEnd(int32_t frame, bool byEscape) {
   // A record outside the table cannot have been evaluated; it reads as never played.
   app::ScoreRecord record{};
-  if (chart::SelectedChart >= 0 && chart::SelectedChart < app::kScoreRecords)
-    record = app::ScoreTable[chart::SelectedChart];
+  if (chart::state.SelectedChart >= 0 && chart::state.SelectedChart < app::kScoreRecords)
+    record = app::store.ScoreTable[chart::state.SelectedChart];
   out_ << Format("END F=%d by=%s lamp=%d best=%d counts=%d,%d,%d,%d\n", frame,
                  byEscape ? "escape" : "chart", record.ClearLamp, record.BestScore,
                  record.BestGreat, record.BestGood, record.BestBad, record.BestPoor);
   std::string pending = "PENDING ";
   bool first = true;
-  for (const chart::ChartEvent& e : chart::ChartEvents) {
+  for (const chart::ChartEvent& e : chart::state.ChartEvents) {
     if (!first) pending += ',';
     pending += std::to_string(e.Pending);
     first = false;
