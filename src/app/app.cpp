@@ -76,17 +76,12 @@ void RunFrame() {
   if (int32_t left = FrameTimeLeft(); left > 0) WaitMs(left);
 }
 
-namespace {
-// False until the host ran the first frame: that one is due at once.
-bool gHostStarted = false;
-}  // namespace
-
 int32_t HostFrameTick(bool& frameRan) {
   int32_t left = 0;
   frameRan = false;
   Trap("Main", [&] {
-    if (!gHostStarted || FrameTimeLeft() == 0) {
-      gHostStarted = true;
+    if (!state.HostStarted || FrameTimeLeft() == 0) {
+      state.HostStarted = true;
       frameRan = true;
       StepFrame();
     }
@@ -182,7 +177,6 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
 void ResetAllState() {
   state = State{};
   store = Store{};
-  gHostStarted = false;
   flow::ResetState();
   chart::ResetState();
   play::ResetState();

@@ -24,6 +24,7 @@ struct State {
   std::string BaseCaption;      // "Kestrovan VANTREL"
   uint32_t FrameStartTime = 0;  // millisecond clock reading at the start of this frame
   bool StartUpDone = false;     // true once StartUp ran to its end
+  bool HostStarted = false;     // a host driving the frames ran the first one (due at once)
   ExitRecord LastExit;          // what the last ErrorExit was given
 };
 extern State state;

@@ -97,8 +97,8 @@ int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
 bool MoveBarLine(int32_t b, int32_t currentTick) {
   BarLine& bar = state.BarLines[app::CheckIndex(b, 0, kMaxMeasures - 1)];
   bar.ScreenY = BarRowAt(bar.Tick, currentTick);
-  // Row 138 is the judgement line's own row, drawn one below the bar line's.
-  if (bar.ScreenY > 137 && bar.Visible != 0) {
+  // A bar line is drawn one row below its ScreenY: from 138 on it would lie on the judgement row.
+  if (bar.ScreenY >= render::screen::kJudgementRow - 1 && bar.Visible != 0) {
     bar.Visible = 0;
     return true;
   }
