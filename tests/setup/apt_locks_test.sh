@@ -112,7 +112,10 @@ release() {
 start_ensure() {
   local timeout="$1"
   shift
+  # The output of the last run is emptied here, not by the background shell: a wait for words
+  # in it must never find the last run's.
   : >"$WORK/apt.log"
+  : >"$WORK/out"
   rm -f "$WORK/status"
   (
     (
@@ -121,7 +124,7 @@ start_ensure() {
       source "$SETUP"
       KEST_APT_LOCKS=("$WORK/lock-frontend" "$WORK/lock-lists")
       ensure_packages "$@"
-    ) >"$WORK/out" 2>&1
+    ) >>"$WORK/out" 2>&1
     echo $? >"$WORK/status"
   ) &
   ENSURE_PID=$!
