@@ -7,12 +7,13 @@
 #   - kestrovan-replay.js (and its .wasm): the replay tool for node, same options and trace as
 #     the Linux one: node build/web/kestrovan-replay.js --builtin 25 --autoplay
 # The pictures and sounds are the Linux release build's (build/release), byte for byte; that
-# build is made first when it is missing. Installs the Debian packages it needs. Serve the
-# folder with any static file server, e.g. python3 -m http.server -b 127.0.0.1 -d build/web.
+# build is brought up to date first (an incremental build), so the page never ships the charts of
+# an older checkout. Installs the Debian packages it needs. Serve the folder with any static file
+# server, e.g. python3 -m http.server -b 127.0.0.1 -d build/web.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 ensure_packages "${BASE_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
-[ -f "$KEST_ROOT/build/release/content.stamp" ] || build_release -DKEST_TESTS=OFF
+build_release -DKEST_TESTS=OFF
 
 source "$KEST_ROOT/scripts/web-deps.sh"
 kest_web_deps

@@ -8,11 +8,11 @@
 #   - kestrovan-setup.exe: the same folder as an installer (into Program Files, with Start menu
 #     shortcut and uninstaller)
 # The pictures and sounds are the Linux release build's (build/release), byte for byte; that
-# build is made first when it is missing. Installs the Debian packages it needs.
+# build is brought up to date first (an incremental build). Installs the Debian packages it needs.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 ensure_packages "${BASE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-[ -f "$KEST_ROOT/build/release/content.stamp" ] || build_release -DKEST_TESTS=OFF
+build_release -DKEST_TESTS=OFF
 # The programs' icon comes from there as well.
 cmake "$KEST_ROOT/build/release" >/dev/null
 cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS" --target kestrovan_ico >/dev/null

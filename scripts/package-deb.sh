@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # package-deb.sh: the Debian package of the game, build/deb/kestrovan_<version>_amd64.deb, from
-# the release build (made first when missing):
+# the release build (brought up to date first):
 #   /usr/lib/games/kestrovan/   the program with its pictures and sounds
 #   /usr/games/kestrovan        the command that starts it
 #   /usr/share/applications/    the desktop entry; the icon in the hicolor theme
@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 ensure_packages "${BASE_PACKAGES[@]}" dpkg-dev
-[ -f "$KEST_ROOT/build/release/content.stamp" ] || build_release -DKEST_TESTS=OFF
+build_release -DKEST_TESTS=OFF
 cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS" --target kestrovan kestrovan-icon >/dev/null
 
 VERSION="$(sed -n 's/^project(Kestrovan VERSION \([0-9.]*\).*/\1/p' "$KEST_ROOT/CMakeLists.txt")"

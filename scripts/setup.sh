@@ -114,8 +114,15 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip nsis icoutils wi
 # Chromium for its tests.
 WEB_PACKAGES=(emscripten nodejs dpkg-dev chromium)
 
-# build_release [extra cmake options]: the release build with the generated content.
+# build_release [extra cmake options]: the release build with the generated content, brought up
+# to date (an incremental build: nothing is redone when nothing changed). The other builds take
+# their content from it, so each brings it up to date first. Two scripts building it at the same
+# time (./run beside ./test, the Windows and the browser build) take turns.
 build_release() {
-  cmake -S "$KEST_ROOT" -B "$KEST_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS"
+  mkdir -p "$KEST_ROOT/build"
+  (
+    flock 9
+    cmake -S "$KEST_ROOT" -B "$KEST_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    cmake --build "$KEST_ROOT/build/release" -j"$KEST_JOBS"
+  ) 9>"$KEST_ROOT/build/.release.lock"
 }
