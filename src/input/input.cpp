@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/store.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
@@ -113,6 +114,73 @@ void TrackAlternative() {
   }
 }
 
+// A key down in this frame's snapshot, as a press read from the keyboard would be.
+void PressKey(int code) { state.KeyState[code] = 0x80; }
+
+// The title item whose row a tap at screen row y hits (the rows 13 pixels apart, each band
+// centred on its item's text), or -1.
+int32_t TitleItemAt(int32_t y) {
+  constexpr int32_t kTextMiddle = 4, kReach = 6;
+  for (int32_t item = 0; item <= kTitleLastItem; ++item) {
+    int32_t middle = kTitleItemY[item] + kTextMiddle;
+    if (y >= middle - kReach && y <= middle + kReach) return item;
+  }
+  return -1;
+}
+
+// A tap on the picture is what its place means on the screen shown: on the title, an item
+// other than the cursor's takes the cursor and the cursor's own item is confirmed; on the list
+// screens, the arrows' sides of the banner strip move (as Up and Down) and the banner itself is
+// confirmed (song select). Confirming is a Return press of this frame, so it follows the same
+// rules as a key.
+void TapAt(int32_t x, int32_t y) {
+  const int32_t scene = flow::state.SceneState;
+  if (scene == flow::Title) {
+    int32_t item = TitleItemAt(y);
+    if (item < 0) return;
+    if (item == state.MenuCursor) {
+      PressKey(kKeyReturn);
+    } else {
+      state.MenuCursor = item;
+      state.TitleCursorTargetY = kTitleItemY[item];
+    }
+    return;
+  }
+  if (scene != flow::Select && scene != flow::HiScore) return;
+  // A finger is wider than the banner's edge: the band reaches a little above and below it.
+  constexpr int32_t kReach = 10;
+  const int32_t top =
+      (scene == flow::Select ? render::screen::kSelectStrip : render::screen::kViewerStrip).bannerY;
+  if (y < top - kReach || y >= top + render::sheet::kBannerHeight + kReach) return;
+  if (x < render::screen::kBannerRestX) {
+    PressKey(kKeyUp);
+  } else if (x >= render::screen::kBannerRestX + render::screen::kBannerWidth) {
+    PressKey(kKeyDown);
+  } else if (scene == flow::Select) {
+    PressKey(kKeyReturn);
+  }
+}
+
+// A touch screen's buttons count as the keys they stand for: each lane as its first bound key,
+// so play judges a finger exactly as it judges that key in the same frame, and the menu buttons
+// as the arrows, Return, Escape and right Shift. A lane bound outside the keyboard gets nothing
+// here: play reports that binding as it does for the keyboard.
+void MergeTouch(const platform::TouchState& touch) {
+  const int32_t* cfg = app::store.KeyConfig;
+  const int32_t keys[platform::kTouchButtons] = {cfg[app::kBindLane3DownKey],
+                                                 cfg[app::kBindLane1Key],
+                                                 cfg[app::kBindLane2Key],
+                                                 kKeyUp,
+                                                 kKeyDown,
+                                                 kKeyReturn,
+                                                 kKeyEscape,
+                                                 kKeyRightShift};
+  for (int button = 0; button < platform::kTouchButtons; ++button)
+    if (touch.buttons[button] != 0 && keys[button] >= 0 && keys[button] <= 255)
+      PressKey(keys[button]);
+  if (touch.tapped) TapAt(touch.tapX, touch.tapY);
+}
+
 // Escape on a fresh press leaves for scene; holding it acts once.
 void EscapeBack(int32_t scene) {
   if (EscapePressed()) flow::StartTransition(scene);
@@ -137,6 +205,9 @@ void KeyMain() {
         state.JoyState.lY = stick.y;
         std::memcpy(state.JoyState.rgbButtons, stick.buttons, sizeof state.JoyState.rgbButtons);
       }
+      platform::TouchState touch;
+      platform::ReadTouch(touch);
+      MergeTouch(touch);
     } else {
       // Nothing is read: KeyState and JoyState keep what the last active frame saw.
       state.FocusLost = 1;

@@ -1,4 +1,4 @@
-// input.h: the keyboard and joystick snapshot of each frame, the window zoom, and the menu
+// input.h: the keyboard, joystick and touch snapshot of each frame, the window zoom, and the menu
 // handlers of the title, song-select and high-score screens.
 #pragma once
 
@@ -51,7 +51,9 @@ struct State {
 };
 extern State state;
 
-// Reads keyboard and joystick, handles the zoom keys, then runs the current screen's handler.
+// Reads keyboard, joystick and touch (a touch button counts as the key it stands for, a tap on
+// the picture as what its place means on the screen shown), handles the zoom keys, then runs the
+// current screen's handler.
 void KeyMain();
 
 // Sizes the window to zoom step (0..4) and sets the caption suffix.

@@ -154,6 +154,29 @@ int OpenFirstJoystick();
 void ReadJoystick(JoystickState& state);
 void CloseJoystick();
 
+// A touch screen's controls (the browser's page on a phone): buttons that each stand for a key
+// of the keyboard, and taps on the picture. Systems without them report nothing.
+enum TouchButton : int {
+  kTouchWideLane,  // the lanes, in their order on the screen
+  kTouchMiddleLane,
+  kTouchRightLane,
+  kTouchPrevious,  // the menus' up and left
+  kTouchNext,      // the menus' down and right
+  kTouchConfirm,
+  kTouchBack,         // Escape
+  kTouchAlternative,  // held right Shift
+  kTouchButtons
+};
+struct TouchState {
+  // Nonzero while down; like a key, one pressed and released again since the previous read is
+  // reported down once.
+  uint8_t buttons[kTouchButtons] = {};
+  bool tapped = false;  // a tap on the picture since the previous read (the last one when more)
+  int32_t tapX = 0;     // where, in pixels of the 120 x 160 frame
+  int32_t tapY = 0;
+};
+void ReadTouch(TouchState& state);
+
 // ---- sound ------------------------------------------------------------------------------
 
 // Opens the default sound device (44100 Hz, 16-bit stereo, 256 independent channels). Throws

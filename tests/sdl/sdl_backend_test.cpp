@@ -106,6 +106,14 @@ class SdlBackend : public ::testing::Test {
  protected:
   // SDL's dummy drivers: no X server and no sound card needed, and the same result everywhere.
   void SetUp() override {
+#ifndef _WIN32
+    // Nor the caller's desktop: with a display named (a desktop terminal, ssh -X, one left over
+    // from a closed X server) the system's D-Bus library, which SDL starts, launches a session
+    // bus of its own for it and leaks a buffer doing so, and the verdict would depend on who ran
+    // the tests.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+#endif
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Reading back a presented frame works on the software renderer; on Windows SDL would
@@ -459,6 +467,47 @@ TEST_F(SdlBackend, EveryPressIsSeenByAReadOfItsOwn) {
     EXPECT_EQ(trace, c.trace) << c.name << " (" << c.script << ")";
     sdl_backend::Shutdown();
   }
+}
+
+// A touch screen's buttons keep presses as keys do; a tap on the picture is read once.
+//   d / u   the button goes down / up      t       a tap at (7, 9)      |  a read
+// The trace is one letter per read: D for down, u for up, then T when it carried the tap.
+TEST_F(SdlBackend, TouchButtonsKeepEveryPressAndATapIsReadOnce) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* trace;
+  } cases[] = {
+      {"a press and release between two reads is seen once", "du||", "Du"},
+      {"a held finger stays down until lifted", "d|||u|", "DDDu"},
+      {"two taps in one frame", "dudu|||", "DuD"},
+      {"a second down without an up adds no press", "d|d|u|", "DDu"},
+      {"a tap is read by the next read only", "t||", "uTu"},
+      {"two taps between reads: the later one", "tt||", "uTu"},
+  };
+  for (const Case& c : cases) {
+    platform::Init();
+    std::string trace;
+    for (const char* step = c.script; *step; ++step) {
+      switch (*step) {
+        case 'd': sdl_backend::OnTouchButton(platform::kTouchMiddleLane, true); break;
+        case 'u': sdl_backend::OnTouchButton(platform::kTouchMiddleLane, false); break;
+        case 't': sdl_backend::OnTouchTap(7, 9); break;
+        case '|': {
+          platform::TouchState touch;
+          platform::ReadTouch(touch);
+          trace += touch.buttons[platform::kTouchMiddleLane] != 0 ? 'D' : 'u';
+          if (touch.tapped && touch.tapX == 7 && touch.tapY == 9) trace += 'T';
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(trace, c.trace) << c.name << " (" << c.script << ")";
+    sdl_backend::Shutdown();
+  }
+  // Buttons outside the list are ignored.
+  sdl_backend::OnTouchButton(-1, true);
+  sdl_backend::OnTouchButton(platform::kTouchButtons, true);
 }
 
 TEST_F(SdlBackend, AReleasedKeyLeavesNothingDown) {

@@ -123,6 +123,10 @@ void ReadKeyboard(uint8_t state[256]) {
 int OpenFirstJoystick() { return S().joystickAttached ? 1 : 0; }
 void ReadJoystick(JoystickState& state) { state = S().joystick; }
 void CloseJoystick() {}
+void ReadTouch(TouchState& state) {
+  state = S().touch;
+  S().touch.tapped = false;
+}
 
 void OpenAudio() {
   if (S().failOpenAudio) app::Raise(app::kInvalidArgument, "No sound device");

@@ -44,6 +44,7 @@ struct State {
   uint8_t keys[256] = {};
   bool joystickAttached = false;
   platform::JoystickState joystick;
+  platform::TouchState touch;  // read as it stands; a read clears its tap
   int keyboardAcquires = 0;
   int joystickAcquires = 0;
   int keyboardReads = 0;

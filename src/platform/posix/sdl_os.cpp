@@ -45,6 +45,8 @@ void OsStop() { gSignalled = 0; }
 bool OsCloseSignalled() { return gSignalled != 0; }
 
 // SIGTERM arrives early enough at a session end for the frame loop to save.
+int OsAudioFrames(int preferred) { return preferred; }
+
 void OsWindowCreated(SDL_Window*) {}
 
 }  // namespace sdl_backend

@@ -13,6 +13,10 @@ SDL_Renderer* Renderer();
 // Feeds one pumped event into the keyboard and joystick state (Yield calls them).
 void OnKey(const SDL_KeyboardEvent& event);
 void OnJoystickButton(const SDL_JoyButtonEvent& event);
+// A touch screen's button went down or up, a tap landed on the picture (x, y in frame pixels):
+// fed by the system's own code (the browser's page), read by platform::ReadTouch.
+void OnTouchButton(int button, bool down);
+void OnTouchTap(int32_t x, int32_t y);
 // The window lost the input focus: presses not read yet are dropped.
 void OnFocusLost();
 
@@ -28,6 +32,8 @@ void OsStart();
 void OsStop();
 // True once the system asked the process to close (a signal, a console event).
 bool OsCloseSignalled();
+// The mixing period in sample frames the system wants, given the backend's own choice.
+int OsAudioFrames(int preferred);
 // Hooks the new game window (on Windows: the end of the session reaches the window).
 void OsWindowCreated(SDL_Window* window);
 

@@ -1,5 +1,5 @@
-// sdl_input.cpp: keyboard and joystick of the SDL backend, read as snapshots that never lose a
-// press: neither a tap between two frames nor a second press soon after the first.
+// sdl_input.cpp: keyboard, joystick and touch controls of the SDL backend, read as snapshots that
+// never lose a press: neither a tap between two frames nor a second press soon after the first.
 #include <algorithm>
 #include <cstring>
 
@@ -51,6 +51,13 @@ SDL_Joystick* gJoystick = nullptr;
 SDL_JoystickID gJoystickId = -1;
 Presses gButtonPresses[kButtons] = {};
 
+// The touch screen's buttons (fed by the system's own code: the browser's page) and the last tap
+// on the picture not read yet.
+bool gTouchHeld[platform::kTouchButtons] = {};
+Presses gTouchPresses[platform::kTouchButtons] = {};
+bool gTapped = false;
+int32_t gTapX = 0, gTapY = 0;
+
 // True while any SDL key with this PC code is held.
 bool CodeHeld(uint8_t code) {
   for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
@@ -84,12 +91,26 @@ void OnJoystickButton(const SDL_JoyButtonEvent& event) {
   if (event.type == SDL_JOYBUTTONDOWN) gButtonPresses[event.button].Press();
 }
 
+void OnTouchButton(int button, bool down) {
+  if (button < 0 || button >= platform::kTouchButtons) return;
+  if (down && !gTouchHeld[button]) gTouchPresses[button].Press();
+  gTouchHeld[button] = down;
+}
+
+void OnTouchTap(int32_t x, int32_t y) {
+  gTapped = true;
+  gTapX = x;
+  gTapY = y;
+}
+
 void OnFocusLost() {
   // Presses not read before the focus went away would act much later, when it comes back; they
   // are dropped here. Presses after the focus returns are kept, even those that arrive in the
   // same batch of events as the focus itself.
   ForgetPresses(gKeyPresses, 256);
   ForgetPresses(gButtonPresses, kButtons);
+  ForgetPresses(gTouchPresses, platform::kTouchButtons);
+  gTapped = false;
 }
 
 void ShutdownInput() {
@@ -101,6 +122,9 @@ void ShutdownInput() {
   std::memset(gKeyDown, 0, sizeof gKeyDown);
   std::fill(std::begin(gKeyPresses), std::end(gKeyPresses), Presses{});
   std::fill(std::begin(gButtonPresses), std::end(gButtonPresses), Presses{});
+  std::fill(std::begin(gTouchHeld), std::end(gTouchHeld), false);
+  std::fill(std::begin(gTouchPresses), std::end(gTouchPresses), Presses{});
+  gTapped = false;
 }
 
 }  // namespace sdl_backend
@@ -155,6 +179,15 @@ void CloseJoystick() {
   if (gJoystick != nullptr) SDL_JoystickClose(gJoystick);
   gJoystick = nullptr;
   gJoystickId = -1;
+}
+
+void ReadTouch(TouchState& state) {
+  state = TouchState();
+  for (int i = 0; i < kTouchButtons; ++i) state.buttons[i] = gTouchPresses[i].Read(gTouchHeld[i]);
+  state.tapped = gTapped;
+  state.tapX = gTapX;
+  state.tapY = gTapY;
+  gTapped = false;
 }
 
 }  // namespace platform
