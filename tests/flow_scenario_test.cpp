@@ -2,9 +2,11 @@
 // start, what each frame shows, and how held keys carry from one screen to the next.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "input_scenario.h"
+#include "platform/headless/headless.h"
 #include "play/play.h"
 
 namespace {
@@ -199,6 +201,45 @@ TEST_F(FlowScenario, ZoomKeysWorkDuringATransition) {
   EXPECT_EQ(input::state.ZoomLevel, 2);
   EXPECT_EQ(headless::S().clientWidth, 240);
   EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL (x2.0)");
+}
+
+}  // namespace
+
+namespace {
+
+// A song whose sounds have not arrived (the browser fetches them after the start): the wipe
+// stays closed, asking for that song every frame, and the play begins as usual once they are
+// there; nothing of the song is loaded before.
+TEST_F(FlowScenario, APlayWaitsWithTheWipeClosedUntilItsSongHasArrived) {
+  ASSERT_EQ(headless::S().expectedContent.size(), chart::state.SongList.size());
+  for (size_t row = 0; row < chart::state.SongList.size(); ++row)
+    EXPECT_EQ(headless::S().expectedContent[row], chart::state.SongList[row].Folder) << row;
+
+  // The game's own content (the build folder links it in).
+  app::state.AppDir = testing_support::BuildDir() + "/";
+  EnterSelect();
+  Frame();
+  const std::string folder = chart::state.SongList[0].Folder;
+  headless::S().missingContent = {folder};
+  Press(input::kKeyReturn);
+  Frame();
+  Release(input::kKeyReturn);
+  // The first half as usual, then 30 frames on the closed wipe: no sound loaded, no play.
+  std::vector<int32_t> drawn = Frames(50);
+  EXPECT_EQ(drawn.back(), flow::SelectToPlay);
+  EXPECT_EQ(flow::state.FrameCounter, 20);
+  EXPECT_EQ(headless::S().liveSounds, 0);
+  ASSERT_EQ(headless::S().contentAsked.size(), 31u);
+  EXPECT_EQ(headless::S().contentAsked.front(), folder);
+
+  // Arrived: loaded in the next frame, and the play starts 19 frames after that.
+  headless::S().missingContent.clear();
+  Frame();
+  EXPECT_EQ(flow::state.SceneState, flow::SelectToPlayOpening);
+  EXPECT_GT(headless::S().liveSounds, 0);
+  drawn = Frames(19);
+  EXPECT_EQ(drawn.back(), flow::Play);
+  EXPECT_EQ(drawn[17], flow::SelectToPlayOpening);
 }
 
 }  // namespace

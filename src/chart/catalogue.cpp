@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
+#include "platform/platform.h"
 
 namespace chart {
 
@@ -132,7 +133,18 @@ std::vector<SongInfo> BuiltInSongs() {
   return rows;
 }
 
-void FillSongList() { state.SongList = BuiltInSongs(); }
+void FillSongList() {
+  state.SongList = BuiltInSongs();
+  // In catalogue order: the first song is the one a player most likely plays first.
+  std::vector<std::string> folders;
+  for (const SongInfo& row : state.SongList) folders.push_back(row.Folder);
+  platform::ExpectContent(folders);
+}
+
+bool SelectedSongArrived() {
+  const ChartEntry* entry = FindChart(state.SelectedChart);
+  return entry == nullptr || platform::ContentArrived(entry->folder);
+}
 
 namespace {
 

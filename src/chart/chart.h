@@ -114,8 +114,12 @@ constexpr int32_t RowOfChart(int32_t id) { return id / 2; }
 
 // The 14 built-in catalogue rows, ChartId set from each row's place.
 std::vector<SongInfo> BuiltInSongs();
-// Fills SongList with the built-in rows.
+// Fills SongList with the built-in rows and tells the platform which song folders the game will
+// ask for, in catalogue order.
 void FillSongList();
+// Whether the sounds of the selected chart's song are there to load (in the browser they arrive
+// after the start); when not, they are asked for first. True for a chart id without a chart.
+bool SelectedSongArrived();
 
 struct SoundPair {
   int16_t slot;

@@ -82,6 +82,12 @@ void CountTitleToHiScore() {
 void CountSelectToPlay() {
   app::Trap("CountSelectToPlay", [] {
     if (state.FrameCounter == kSecondHalf) {
+      // A song whose sounds have not arrived yet (the browser fetches them after the start)
+      // is not loaded: the wipe stays closed at this frame until they are there.
+      if (!chart::SelectedSongArrived()) {
+        state.FrameCounter = kSecondHalf - 1;
+        return;
+      }
       // The whole chart loads inside this one frame; the play clock starts at counter 40.
       LoadPlay(chart::LoadBMS);
     } else if (state.FrameCounter == kArrival) {

@@ -177,6 +177,15 @@ struct TouchState {
 };
 void ReadTouch(TouchState& state);
 
+// ---- content that arrives after the start (the browser's page) ---------------------------
+
+// The song folders under "sound" the game will ask for, in the order it expects to need them. A
+// system that fetches the sounds after the start fetches them in this order; others do nothing.
+void ExpectContent(const std::vector<std::string>& folders);
+// True when every file of the song folder is there to load. When not, the system fetches that
+// folder before any other and the game asks again in a later frame.
+bool ContentArrived(const std::string& folder);
+
 // ---- sound ------------------------------------------------------------------------------
 
 // Opens the default sound device (44100 Hz, 16-bit stereo, 256 independent channels). Throws

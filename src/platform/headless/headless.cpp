@@ -123,6 +123,16 @@ void ReadKeyboard(uint8_t state[256]) {
 int OpenFirstJoystick() { return S().joystickAttached ? 1 : 0; }
 void ReadJoystick(JoystickState& state) { state = S().joystick; }
 void CloseJoystick() {}
+void ExpectContent(const std::vector<std::string>& folders) { S().expectedContent = folders; }
+bool ContentArrived(const std::string& folder) {
+  for (const std::string& missing : S().missingContent) {
+    if (missing == folder) {
+      S().contentAsked.push_back(folder);
+      return false;
+    }
+  }
+  return true;
+}
 void ReadTouch(TouchState& state) {
   state = S().touch;
   S().touch.tapped = false;

@@ -44,7 +44,10 @@ struct State {
   uint8_t keys[256] = {};
   bool joystickAttached = false;
   platform::JoystickState joystick;
-  platform::TouchState touch;  // read as it stands; a read clears its tap
+  platform::TouchState touch;                // read as it stands; a read clears its tap
+  std::vector<std::string> expectedContent;  // what ExpectContent was told
+  std::vector<std::string> missingContent;   // song folders that have not arrived yet
+  std::vector<std::string> contentAsked;     // each ContentArrived call that found one missing
   int keyboardAcquires = 0;
   int joystickAcquires = 0;
   int keyboardReads = 0;
