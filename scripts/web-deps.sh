@@ -2,7 +2,8 @@
 # web-deps.sh: builds the libraries the browser build links, with Debian's emscripten, from the
 # Debian source packages of the versions installed on this machine:
 #   SDL2        source package libsdl2        (the version of libsdl2-dev), static
-#   SDL2_mixer  source package libsdl2-mixer  (the version of libsdl2-mixer-dev), WAV only, static
+#   SDL2_mixer  source package libsdl2-mixer  (the version of libsdl2-mixer-dev), WAV and Ogg
+#               Vorbis (its own stb_vorbis), static
 #
 # Run it (scripts/web-deps.sh), or source it and call kest_web_deps. Everything goes under
 # KEST_WEB_DEPS_DIR (default <repo>/build/web/deps), laid out as the Windows one (apt/, src/,
@@ -105,10 +106,11 @@ _kwb_recipe_sdl2() {
   fi
 }
 _kwb_recipe_sdl2_mixer() {
-  # WAV only: every other decoder, the external player and the samples are off.
+  # WAV, and Ogg Vorbis through the stb_vorbis decoder in SDL_mixer's own source (the page's
+  # sounds are Ogg Vorbis); every other decoder, the external player and the samples are off.
   _kwb_cmake_build sdl2_mixer "$2" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
     -DSDL2MIXER_WAVE=ON
 }
 

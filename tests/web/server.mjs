@@ -10,15 +10,18 @@ const TYPES = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.pack': 'application/octet-stream',
   '.css': 'text/css; charset=utf-8',
 };
 
-// Serves root on a free port of 127.0.0.1; resolves to { url, close() }.
-export async function serve(root) {
+// Serves root on a free port of 127.0.0.1; resolves to { url, close() }. options.gate, when
+// given, is awaited with each request's path before it is answered (a test holds files back).
+export async function serve(root, options = {}) {
   const base = path.resolve(root);
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let name = decodeURIComponent(url.pathname);
+    if (options.gate) await options.gate(name);
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(base, path.normalize(name));
     if (file !== base && !file.startsWith(base + path.sep)) {

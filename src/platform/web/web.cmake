@@ -2,8 +2,10 @@
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
 #   index.html, page.js         the page (our own, not emscripten's shell)
 #   kestrovan.js, kestrovan.wasm the game
-#   kestrovan.data(.js)         the content package (image/ and sound/ of KEST_CONTENT_DIR,
-#                               read-only at /kestrovan) and its loader
+#   content.js                  fetches each song's charts and sounds after the title
+#   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
+#                               their loader
+#   content/songs/SONG.pack     each song's charts and sounds (scripts/web-content.sh)
 #   kestrovan-replay.js/.wasm   the replay tool for node, reading the host's files
 
 if(NOT KEST_CONTENT_DIR)
@@ -13,12 +15,15 @@ endif()
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
 # The page's files, copied whenever they change.
-foreach(file index.html page.js)
+foreach(file index.html page.js content.js)
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
-# The content package: made by emscripten's packager from the Linux build's files, so the page
-# loads the same bytes the desktop game reads.
+# The content: the browser's copy of the Linux build's (scripts/web-content.sh): the same pictures
+# and charts, and every sound as Ogg Vorbis under its WAV name, which SDL_mixer decodes into the
+# same kind of samples. The pictures are the package emscripten's packager makes, loaded before
+# the game starts (all the title needs); each song's folder is one file, content/songs/SONG.pack,
+# which the page fetches after the title is shown (content.js).
 find_program(KEST_EMCC emcc REQUIRED)
 get_filename_component(KEST_EMCC_REAL ${KEST_EMCC} REALPATH)
 get_filename_component(KEST_EMSCRIPTEN_ROOT ${KEST_EMCC_REAL} DIRECTORY)
@@ -27,21 +32,26 @@ find_file(KEST_FILE_PACKAGER file_packager.py
           REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 find_program(KEST_PYTHON NAMES python3 HINTS /usr/bin REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 file(GLOB_RECURSE KEST_WEB_CONTENT CONFIGURE_DEPENDS ${KEST_CONTENT_DIR}/image/* ${KEST_CONTENT_DIR}/sound/*)
+set(KEST_WEB_CONTENT_SCRIPT ${CMAKE_SOURCE_DIR}/scripts/web-content.sh)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
+  COMMAND bash ${KEST_WEB_CONTENT_SCRIPT} ${KEST_CONTENT_DIR} ${CMAKE_BINARY_DIR}/content
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/content.stamp
+  DEPENDS ${KEST_WEB_CONTENT} ${KEST_CONTENT_DIR}/content.stamp ${KEST_WEB_CONTENT_SCRIPT}
+  COMMENT "Encoding the sounds and packing the songs for the page")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/kestrovan.data ${CMAKE_BINARY_DIR}/kestrovan.data.js
   COMMAND ${KEST_PYTHON} ${KEST_FILE_PACKAGER} kestrovan.data
-          --preload ${KEST_CONTENT_DIR}/image@/kestrovan/image
-                    ${KEST_CONTENT_DIR}/sound@/kestrovan/sound
-          --js-output=kestrovan.data.js
-  DEPENDS ${KEST_WEB_CONTENT} ${KEST_CONTENT_DIR}/content.stamp
+          --preload content/package/image@/kestrovan/image --js-output=kestrovan.data.js
+  DEPENDS ${CMAKE_BINARY_DIR}/content.stamp
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMMENT "Packaging the pictures and sounds for the page")
+  COMMENT "Packaging the pictures for the page")
 add_custom_target(web_package ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.data)
 
 # The game: its main returns after the start-up, and the page drives the frames from then on.
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap']"
   # SDL2's Web Audio output resumes the browser's audio on the first key press or click. The
   # names begin with '$', which the build tools would take for their own variables: read from
   # a file.

@@ -189,6 +189,7 @@
         else show('The game stopped: ' + what + '. Reload the page to start it again.', true);
         running = false;
       },
+      kestContent: window.kestrovanContent,
       kestSync: sync,
       kestStartFrames: startFrames,
       kestEnded: gameEnded,
