@@ -4,6 +4,7 @@
 #   2. the page end to end in headless Chromium (e2e.test.mjs, node's own test runner), with
 #      puppeteer-core installed from the lock file (npm ci; it never downloads a browser)
 #   3. the content on the wire: pictures first, the songs after the title (content.test.mjs)
+#   4. the page on a phone, by fingers alone (touch.test.mjs)
 #   run.sh [WEB_BUILD] [LINUX_RELEASE_BUILD]   (default build/web and build/release)
 set -uo pipefail
 
@@ -28,7 +29,7 @@ echo "web: the page in headless Chromium"
 KEST_WEB_DIR="$WEB" KEST_REPLAY="$LINUX/tools/replay/kestrovan-replay" \
   KEST_CONTENT_DIR="$LINUX" PUPPETEER_SKIP_DOWNLOAD=1 \
   node --test --test-concurrency=1 --test-reporter=tap "$HERE/e2e.test.mjs" \
-    "$HERE/content.test.mjs" || FAILED=1
+    "$HERE/content.test.mjs" "$HERE/touch.test.mjs" || FAILED=1
 
 [ "$FAILED" = 0 ] && echo "web: all tests passed"
 exit "$FAILED"

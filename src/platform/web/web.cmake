@@ -1,6 +1,7 @@
 # web.cmake: the browser build's own targets, included by the top-level CMakeLists.txt under
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
 #   index.html, page.js         the page (our own, not emscripten's shell)
+#   touch.js                    its touch play, the sound's start and the gamepad line
 #   kestrovan.js, kestrovan.wasm the game
 #   content.js                  fetches each song's charts and sounds after the title
 #   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
@@ -15,7 +16,7 @@ endif()
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
 # The page's files, copied whenever they change.
-foreach(file index.html page.js content.js)
+foreach(file index.html page.js touch.js content.js)
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 

@@ -194,6 +194,8 @@
       kestStartFrames: startFrames,
       kestEnded: gameEnded,
       kestDialog: showDialog,
+      // The mixing period touch.js chose for this kind of device (0: the game's own).
+      kestAudioFrames: window.kestrovanTouch ? window.kestrovanTouch.audioFrames : 0,
     };
     message.textContent = 'Loading…';
     loadScripts(['kestrovan.data.js', 'kestrovan.js']);

@@ -1,0 +1,211 @@
+// phone.mjs: the page in headless Chromium emulating a 390 x 844 phone with a touch screen,
+// for touch.test.mjs and audio-bench.mjs. Fingers go through the DevTools protocol
+// (Input.dispatchTouchEvent), so the page sees real, trusted touch events.
+import puppeteer from 'puppeteer-core';
+
+export const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true };
+export const DATA = '/kestrovan-data';
+// The game's touch buttons (touch.js).
+export const BUTTON = { wide: 0, middle: 1, right: 2, previous: 3, next: 4, confirm: 5, back: 6,
+                        alternative: 7 };
+
+// As the page's other tests launch it, except that the sound waits for a user gesture, as on a
+// real phone.
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=document-user-activation-required',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic', '--disable-background-timer-throttling',
+  '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+];
+
+// Installed before the page's own scripts: counts mouse events (a touch must make none) and
+// times every ScriptProcessorNode callback with the playback time it was asked for.
+function instrument() {
+  window.kestTest = { mouse: [], audio: { frames: 0, sampleRate: 0, at: [], playback: [] } };
+  for (const type of ['mousedown', 'mouseup', 'click', 'contextmenu']) {
+    document.addEventListener(type, (e) => window.kestTest.mouse.push(type + ':' + e.target.id),
+                              true);
+  }
+  const create = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (frames, ...rest) {
+    const node = create.call(this, frames, ...rest);
+    const audio = window.kestTest.audio;
+    audio.frames = node.bufferSize;
+    audio.sampleRate = this.sampleRate;
+    const setter = Object.getOwnPropertyDescriptor(AudioNode.prototype, 'onaudioprocess') ||
+      Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+    Object.defineProperty(node, 'onaudioprocess', {
+      set(handler) {
+        setter.set.call(this, (event) => {
+          audio.at.push(performance.now());
+          audio.playback.push(event.playbackTime);
+          return handler.call(this, event);
+        });
+      },
+      get() { return setter.get.call(this); },
+    });
+    return node;
+  };
+}
+
+export async function launchPhone(userDataDir) {
+  return puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, userDataDir, args: CHROMIUM_ARGS,
+    defaultViewport: null,
+  });
+}
+
+// A new tab emulating the phone; resolves to { page, cdp } once the game runs its frames.
+export async function openPhone(browser, url) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setDeviceMetricsOverride', PHONE);
+  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await page.evaluateOnNewDocument(instrument);
+  await page.goto(url);
+  await page.waitForFunction(() => window.kestrovan && window.kestrovan.state === 'running' &&
+                             window.kestrovan.frameStarts.length > 0,
+                             { timeout: 60000, polling: 50 });
+  return { page, cdp };
+}
+
+// Waits until the game has run n more frames.
+export async function frames(page, n) {
+  const start = await page.evaluate(() => window.kestrovan.frameCount());
+  await page.waitForFunction((s, k) => window.kestrovan.frameCount() >= s + k,
+                             { timeout: 60000, polling: 20 }, start, n);
+}
+
+// One touch event: touchStart puts the fingers listed ([{ x, y, id }] in CSS px of the
+// viewport) down, touchMove moves them, touchEnd lifts those listed (all when none is).
+export async function fingers(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4,
+                                       force: 1 })),
+  });
+}
+
+// A finger down and up again at one place, held for holdFrames frames.
+export async function tapAt(page, cdp, point, holdFrames = 2) {
+  await fingers(cdp, 'touchStart', [{ ...point, id: 1 }]);
+  if (holdFrames > 0) await frames(page, holdFrames);
+  await fingers(cdp, 'touchEnd', []);
+}
+
+// The centre of each touch zone (wide lane, middle, right) and page button.
+export async function targets(page) {
+  return page.evaluate(() => {
+    const centre = (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width,
+               height: r.height, left: r.left, top: r.top };
+    };
+    return {
+      zones: [...document.querySelectorAll('#touch-zones div')].map(centre),
+      back: centre(document.getElementById('touch-back')),
+      alternative: centre(document.getElementById('touch-alt')),
+      canvas: centre(document.getElementById('canvas')),
+    };
+  });
+}
+
+// Where picture pixel (x, y) of the 120 x 160 frame is on the page (its centre).
+export async function pictureToPage(page, x, y) {
+  const { canvas } = await targets(page);
+  return { x: canvas.left + (x + 0.5) * canvas.width / 120,
+           y: canvas.top + (y + 0.5) * canvas.height / 160 };
+}
+
+export async function readBytes(page, name) {
+  const bytes = await page.evaluate((file) => {
+    try {
+      return Array.from(FS.readFile(file));
+    } catch {
+      return null;
+    }
+  }, `${DATA}/${name}`);
+  return bytes && Buffer.from(bytes);
+}
+
+// The records of "score.ini": 32 of 30 bytes, each the best score and that play's GREAT, GOOD,
+// BAD and POOR counts (32-bit little-endian).
+export function records(bytes) {
+  const out = [];
+  for (let i = 0; bytes && i < 32 && (i + 1) * 30 <= bytes.length; ++i) {
+    const at = i * 30;
+    out.push({ score: bytes.readInt32LE(at), great: bytes.readInt32LE(at + 4),
+               good: bytes.readInt32LE(at + 8), bad: bytes.readInt32LE(at + 12),
+               poor: bytes.readInt32LE(at + 16) });
+  }
+  return out;
+}
+
+// From the title to the first song's play by taps alone: the item under the title's cursor
+// (START) confirms, then the banner of the song list.
+export async function tapIntoPlay(page, cdp) {
+  await frames(page, 20);
+  await tapAt(page, cdp, await pictureToPage(page, 60, 124));
+  await frames(page, 90);
+  await tapAt(page, cdp, await pictureToPage(page, 60, 60));
+}
+
+// Strikes all three lanes at once every few frames until the play's record is saved (the
+// chart's end); returns the new record and the frame starts seen meanwhile. onSecond runs about
+// once a second.
+export async function playByTaps(page, cdp, before, { everyFrames = 3, timeoutMs = 360000 } = {}) {
+  const { zones } = await targets(page);
+  const all = zones.map((z, i) => ({ x: z.x, y: z.y, id: 10 + i }));
+  const starts = new Set();
+  const collect = async () => {
+    for (const t of await page.evaluate(() => window.kestrovan.frameStarts)) starts.add(t);
+  };
+  const deadline = Date.now() + timeoutMs;
+  let lastCheck = 0;
+  while (Date.now() < deadline) {
+    await fingers(cdp, 'touchStart', all);
+    await frames(page, 1);
+    await fingers(cdp, 'touchEnd', []);
+    await frames(page, everyFrames - 1);
+    if (Date.now() - lastCheck < 1000) continue;
+    lastCheck = Date.now();
+    await collect();
+    const now = records(await readBytes(page, 'score.ini'));
+    const changed = now.findIndex((r, id) => r.score > ((before[id] && before[id].score) || 0));
+    if (changed >= 0) return { record: now[changed], starts: [...starts].sort((a, b) => a - b) };
+  }
+  throw new Error('the play did not end with a record in time');
+}
+
+// The share of frame periods within 2 ms of their budget (16, 17, 17 ms in turn; the phase that
+// fits best), over consecutive frame starts.
+export function pacing(starts) {
+  const periods = starts.slice(1).map((t, i) => t - starts[i]).filter((p) => p < 1000);
+  const onTime = Math.max(...[0, 1, 2].map((phase) => periods.filter(
+    (p, i) => Math.abs(p - [16, 17, 17][(i + phase) % 3]) <= 2).length));
+  const mean = periods.reduce((a, b) => a + b, 0) / Math.max(1, periods.length);
+  return { frames: periods.length, onTime: onTime / Math.max(1, periods.length), mean };
+}
+
+// The audio callbacks between two page times: how many came late (more than one buffer's
+// duration after the one before) and how many buffers the output skipped (a playback time more
+// than one buffer after the one before: a gap in the sound).
+export async function audioCallbacks(page, from, to) {
+  return page.evaluate((a, b) => {
+    const audio = window.kestTest.audio;
+    const period = audio.frames / audio.sampleRate;
+    let calls = 0, late = 0, skipped = 0, worst = 0;
+    for (let i = 1; i < audio.at.length; ++i) {
+      if (audio.at[i] < a || audio.at[i] > b) continue;
+      ++calls;
+      const gap = audio.at[i] - audio.at[i - 1];
+      worst = Math.max(worst, gap);
+      if (gap > period * 1000) ++late;
+      if (audio.playback[i] - audio.playback[i - 1] > period * 1.5) ++skipped;
+    }
+    return { frames: audio.frames, sampleRate: audio.sampleRate, calls, late, skipped, worst,
+             periodMs: period * 1000 };
+  }, from, to);
+}
