@@ -123,6 +123,127 @@ async function canvasPicture(page) {
   return sampleScreen(decodePng(await canvas.screenshot({ type: 'png' })), 120, 160);
 }
 
+// The files the page keeps in IndexedDB, read straight from its database by a page of the same
+// site that runs no game: { path: { time, mode, bytes } }.
+async function storedFiles(browser) {
+  return probe(browser, (db) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(db);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const files = {};
+      const cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onerror = () => reject(cursor.error);
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) {
+          open.result.close();
+          resolve(files);
+          return;
+        }
+        files[at.key] = { time: +at.value.timestamp, mode: at.value.mode,
+                          bytes: at.value.contents ? Array.from(at.value.contents) : null };
+        at.continue();
+      };
+    };
+  }), DATA);
+}
+
+function storedText(files, name) {
+  const file = files[`${DATA}/${name}`];
+  return file && Buffer.from(file.bytes).toString('latin1');
+}
+
+// Replaces a stored file's text (with a new time, as a save by the game would).
+async function storeText(browser, name, text) {
+  await probe(browser, (db, key, value) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(db);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const old = files.get(key);
+      old.onsuccess = () => files.put({ ...old.result, timestamp: new Date(),
+                                        contents: new TextEncoder().encode(value) }, key);
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), DATA, `${DATA}/${name}`, text);
+}
+
+async function probe(browser, fn, ...args) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url + 'probe');
+    return await page.evaluate(fn, ...args);
+  } finally {
+    await page.close();
+  }
+}
+
+// A profile whose stored "kest.ini" binds the lanes' slots to the given scan codes: a first
+// session writes the default files, then they are changed in the storage.
+async function profileWithLanes(name, codes) {
+  const dir = profile(name);
+  let browser = await launch(dir);
+  try {
+    const page = await open(browser);
+    await page.evaluate(() => window.kestrovan.synced());
+  } finally {
+    await browser.close();
+  }
+  browser = await launch(dir);
+  try {
+    let ini = storedText(await storedFiles(browser), 'kest.ini');
+    for (const [slot, code] of Object.entries(codes))
+      ini = ini.replace(new RegExp(`^${slot}=.*$`, 'm'), `${slot}=${code}`);
+    await storeText(browser, 'kest.ini', ini);
+  } finally {
+    await browser.close();
+  }
+  return dir;
+}
+
+// Opens the page with a script run before the page's own (a fault of the browser's storage).
+async function openWith(browser, script, options) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  await page.evaluateOnNewDocument(script);
+  await page.goto(server.url);
+  await waitState(page, options?.until || 'running', options?.frames || 1);
+  return page;
+}
+
+// What the page hears when its tab is hidden (the player switched tabs), and when it is closed.
+async function hide(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+    delete document.visibilityState;
+  });
+}
+
+async function leave(page) {
+  await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+}
+
+// Escape twice on the title: the game ends; resolves to the end screen's text.
+async function quit(page) {
+  await frames(page, 20);
+  await press(page, 'Escape');
+  await page.keyboard.down('Escape');
+  await waitState(page, 'ended');
+  await page.keyboard.up('Escape');
+  await page.waitForSelector('#status button', { visible: true, timeout: 30000 });
+  return page.$eval('#status', (e) => e.textContent);
+}
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const shown = (page, selector) => page.$eval(selector, (e) => !e.hidden &&
+                                             getComputedStyle(e).display !== 'none');
+
 test('the title appears and shows the same pixels as the replay tool\'s picture of it',
      async () => {
   const browser = await launch(profile('title'));
@@ -238,6 +359,8 @@ test('Escape twice on the title ends the game with its files saved, and it start
   const browser = await launch(profile('quit'));
   try {
     const page = await open(browser);
+    // The page asked the browser to keep its storage (whatever the answer).
+    await page.waitForFunction(() => typeof window.kestrovan.persisted === 'boolean');
     // A fresh profile: the score file is created empty at the start and filled when saved.
     assert.equal((await readBytes(page, 'score.ini'))?.length, 0);
     await frames(page, 20);
@@ -294,5 +417,292 @@ test('a missing sheet shows the error dialog, writes the error line and ends the
   } finally {
     await browser.close();
     await broken.close();
+  }
+});
+
+// ---- the browser's storage ----------------------------------------------------------------------
+
+// Faults of the browser's storage at the start, each made by a script that runs before the page.
+const unreadableStorage = [
+  {
+    name: 'the first open of the database fails',
+    fault: () => {
+      const open = IDBFactory.prototype.open;
+      let failed = false;
+      IDBFactory.prototype.open = function (...args) {
+        if (failed) return open.apply(this, args);
+        failed = true;
+        throw new DOMException('The storage is not available.', 'UnknownError');
+      };
+    },
+  },
+  {
+    name: 'the connection is lost at the first read',
+    fault: () => {
+      const transaction = IDBDatabase.prototype.transaction;
+      let failed = false;
+      IDBDatabase.prototype.transaction = function (...args) {
+        if (failed) return transaction.apply(this, args);
+        failed = true;
+        throw new DOMException('The database connection is closing.', 'InvalidStateError');
+      };
+    },
+  },
+];
+
+for (const [i, c] of unreadableStorage.entries()) {
+  test(`storage that cannot be read at the start (${c.name}): the page says so and the stored ` +
+       'files stay byte for byte', async () => {
+    const dir = await profileWithLanes(`unreadable-${i}`, { 0: 30 });
+    const browser = await launch(dir);
+    try {
+      const stored = await storedFiles(browser);
+      assert.match(storedText(stored, 'kest.ini'), /^0=30$/m);
+      const page = await openWith(browser, c.fault, { frames: 5 });
+      const notice = await page.evaluate(() => {
+        const line = document.getElementById('notice');
+        return line && !line.hidden ? line.textContent : '(no line)';
+      });
+      // The game runs on the defaults it wrote into the page's folder; a hidden tab, the end of
+      // the game and a closed tab each save them there, and none copies them to the storage.
+      assert.match(await readData(page, 'kest.ini'), /^0=44$/m);
+      await hide(page);
+      const end = await quit(page);
+      await leave(page);
+      await page.evaluate(() => window.kestrovan.synced());
+      await page.close();
+      assert.deepEqual(await storedFiles(browser), stored);
+      assert.match(notice, /could not be read.*left as they are/);
+      assert.match(end, /Nothing was saved/);
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+test('a tab whose game ended writes nothing when hidden or closed after another tab saved',
+     async () => {
+  const browser = await launch(profile('ended-tab'));
+  try {
+    const ended = await open(browser);
+    assert.match(await quit(ended), /are saved/);
+    // The lock is free: a new tab runs the game, saves newer files and is closed (so that
+    // nothing it does later hides what the ended tab does).
+    const newer = await open(browser);
+    await newer.evaluate((file) => {
+      FS.writeFile(file, FS.readFile(file, { encoding: 'utf8' }) + '; newer\n');
+      Module.kestSync();
+      return window.kestrovan.synced();
+    }, `${DATA}/kest.ini`);
+    await newer.close();
+    assert.match(storedText(await storedFiles(browser), 'kest.ini'), /; newer/);
+    await hide(ended);
+    await leave(ended);
+    await ended.evaluate(() => window.kestrovan.synced());
+    await ended.close();
+    assert.match(storedText(await storedFiles(browser), 'kest.ini'), /; newer/);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Copies to the storage that fail once the game runs, switched on and off through
+// window.kestFault: a transaction that never answers, a store over its quota.
+const saveFaults = () => {
+  window.kestFault = null;
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+    const tx = transaction.call(this, names, mode, ...rest);
+    if (mode === 'readwrite' && window.kestFault === 'silent') {
+      for (const handler of ['oncomplete', 'onerror', 'onabort'])
+        Object.defineProperty(tx, handler, { set() {}, get() { return null; } });
+    }
+    return tx;
+  };
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (window.kestFault === 'quota')
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return put.apply(this, args);
+  };
+};
+
+for (const fault of ['silent', 'quota']) {
+  test(`a copy to the storage that fails (${fault}) ends in time, is shown, is tried again at ` +
+       'the next save, and the end screen says the files were not saved', async () => {
+    const browser = await launch(profile(`save-${fault}`));
+    try {
+      const page = await openWith(browser, saveFaults);
+      await page.evaluate(() => window.kestrovan.synced());
+      const bound = await page.evaluate(() => window.kestrovan.saveTimeoutMs);
+      await page.evaluate((f) => { window.kestFault = f; }, fault);
+      // Hidden: the game saves and the page copies the files.
+      await hide(page);
+      await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
+      assert.match(await text(page, '#notice'), /failed.*tries again at its next save/);
+      const failed = await page.evaluate(() => window.kestrovan.saves.at(-1));
+      console.log(`figure: a failing copy (${fault}) ended after ${failed.ms.toFixed(0)} ms`);
+      assert.equal(failed.ok, false);
+      assert.ok(failed.ms <= bound + 1000, `${failed.ms} ms`);
+      // The storage works again: the next save copies the files and the line goes.
+      await page.evaluate(() => { window.kestFault = null; });
+      const before = await page.evaluate(() => window.kestrovan.saves.length);
+      await hide(page);
+      await page.waitForFunction((n) => window.kestrovan.saves.length > n, {}, before);
+      assert.equal(await page.evaluate(() => window.kestrovan.synced()), true);
+      assert.equal(await shown(page, '#notice'), false);
+      // The last copy fails: the end screen says so.
+      await page.evaluate((f) => { window.kestFault = f; }, fault);
+      const end = await quit(page);
+      assert.match(end, /could not be saved/);
+      assert.doesNotMatch(end, /are saved/);
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+test('without the browser\'s page locks a second tab starts nothing, and a tab opened after the ' +
+     'first closed runs', async () => {
+  const noLocks = () => { delete Navigator.prototype.locks; };
+  const browser = await launch(profile('no-locks'));
+  try {
+    const first = await openWith(browser, noLocks);
+    const second = await openWith(browser, noLocks, { until: 'already-open' });
+    assert.match(await text(second, '#status'), /already open/);
+    assert.equal(await second.evaluate(() => typeof FS), 'undefined', 'the game never loaded');
+    // Still so after a few heartbeats.
+    await second.evaluate(() => new Promise((resolve) => setTimeout(resolve, 2500)));
+    assert.equal(await first.evaluate(() => window.kestrovan.state), 'running');
+    await second.close();
+    await first.close();
+    await openWith(browser, noLocks);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Pages that cannot start the game, and what they say.
+const refusedStarts = [
+  {
+    name: 'a page opened from a file',
+    url: () => 'file://' + path.join(WEB_DIR, 'index.html'),
+    says: /has to be served by a web server/,
+  },
+  {
+    name: 'a lock request that throws',
+    fault: () => {
+      LockManager.prototype.request = () => {
+        throw new DOMException('The request is denied.', 'SecurityError');
+      };
+    },
+    says: /refused the lock .*SecurityError/,
+  },
+  {
+    name: 'a lock request that fails',
+    fault: () => {
+      LockManager.prototype.request = () =>
+        Promise.reject(new DOMException('The request is denied.', 'InvalidStateError'));
+    },
+    says: /refused the lock .*InvalidStateError/,
+  },
+];
+
+test('a page that cannot start the game says why: ' + refusedStarts.map((c) => c.name).join(', '),
+     async () => {
+  const browser = await launch(profile('refused'));
+  try {
+    const wrong = [];
+    for (const c of refusedStarts) {
+      const page = await browser.newPage();
+      if (c.fault) await page.evaluateOnNewDocument(c.fault);
+      await page.goto(c.url ? c.url() : server.url);
+      await page.waitForFunction(() => window.kestrovan?.state === 'load-error', { timeout: 10000 })
+        .catch(() => {});
+      const seen = await page.evaluate(() => [window.kestrovan?.state,
+                                              document.getElementById('message').textContent,
+                                              typeof FS]);
+      if (seen[0] !== 'load-error' || !c.says.test(seen[1]) || seen[2] !== 'undefined')
+        wrong.push(`${c.name}: ${JSON.stringify(seen)}`);
+      await page.close();
+    }
+    assert.deepEqual(wrong, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a crash of the game\'s code while it runs says that the game stopped', async () => {
+  const browser = await launch(profile('crash'));
+  try {
+    const page = await open(browser, server.url, { frames: 5 });
+    // The frame call stores whether it ran a frame through a pointer; one far beyond the
+    // game's memory makes the store trap.
+    await page.evaluate(() => {
+      const tick = Module._kest_frame_tick;
+      Module._kest_frame_tick = () => tick(0xfffffff0);
+    });
+    await waitState(page, 'stopped');
+    assert.match(await text(page, '#message'),
+                 /^The game stopped: RuntimeError: .+\. Reload the page to start it again\.$/);
+    await page.waitForFunction(() => window.kestrovan.storage === 'closed');
+  } finally {
+    await browser.close();
+  }
+});
+
+// ---- the browser's own keys ---------------------------------------------------------------------
+
+test('the browser keeps its keys; the game keeps its own, a bound F5 and a bound Ctrl',
+     async () => {
+  // Lane 1 on left Ctrl, lane 2 on F5.
+  const browser = await launch(await profileWithLanes('keys', { 0: 29, 1: 63 }));
+  try {
+    const page = await open(browser, server.url, { frames: 5 });
+    // [key, code, modifiers, whether the game takes it (and cancels the browser's action)]
+    const keys = [
+      ['F5', 'F5', {}, true],
+      ['F11', 'F11', {}, false],
+      ['F12', 'F12', {}, false],
+      ['r', 'KeyR', { ctrlKey: true }, false],
+      ['=', 'Equal', { ctrlKey: true }, false],
+      ['-', 'Minus', { ctrlKey: true }, false],
+      ['0', 'Digit0', { ctrlKey: true }, false],
+      ['ArrowLeft', 'ArrowLeft', { altKey: true }, false],
+      ['r', 'KeyR', { metaKey: true }, false],
+      ['Control', 'ControlLeft', { ctrlKey: true }, true],
+      ['Alt', 'AltLeft', { altKey: true }, true],
+      ['Shift', 'ShiftLeft', { shiftKey: true }, true],
+      ['z', 'KeyZ', {}, true],
+      [' ', 'Space', {}, true],
+      ['ArrowDown', 'ArrowDown', {}, true],
+      ['PageDown', 'PageDown', {}, true],
+    ];
+    const taken = await page.evaluate((list) => list.map(([key, code, mods]) => {
+      const canvas = document.getElementById('canvas');
+      const down = new KeyboardEvent('keydown', { key, code, ...mods, bubbles: true,
+                                                  cancelable: true });
+      canvas.dispatchEvent(down);
+      canvas.dispatchEvent(new KeyboardEvent('keyup', { key, code, bubbles: true,
+                                                        cancelable: true }));
+      return down.defaultPrevented;
+    }), keys);
+    const wrong = keys.filter((k, i) => taken[i] !== k[3])
+      .map(([key, code, mods, game]) => `${JSON.stringify(mods)} ${code}: ` +
+           (game ? 'should go to the game' : 'should keep its browser action'));
+    assert.deepEqual(wrong, []);
+    // A real press of the bound Ctrl alone reaches the game: SDL cancels it.
+    await page.evaluate(() => {
+      window.kestKeys = [];
+      window.addEventListener('keydown',
+                              (e) => window.kestKeys.push(`${e.code} ${e.defaultPrevented}`));
+    });
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.up('ControlLeft');
+    await page.waitForFunction(() => window.kestKeys.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.kestKeys), ['ControlLeft true']);
+    assert.equal(await page.evaluate(() => window.kestrovan.state), 'running');
+  } finally {
+    await browser.close();
   }
 });

@@ -42,8 +42,8 @@ std::string ExecutableDir() {
   return kPackageDir;
 }
 
-// The page holds the browser's lock for this site before it starts the game, and does not start
-// a second copy while another tab holds it.
+// The page holds the browser's lock for this site (or, without one, its own heartbeat lock)
+// before it starts the game, and does not start a second copy while another tab holds it.
 bool LockFileIn(const std::string&) { return true; }
 
 // One storage per site in a browser: there is no environment to choose another.
