@@ -13,20 +13,61 @@ trap 'rm -rf "$stage"' EXIT
 game="$stage/kestrovan"
 kest_stage_windows "$game" "$@"
 
-# The installer installs and the uninstaller removes the same list: every file and folder at
-# the top of the staged game.
+# The two files the installer adds to the staged game: the uninstaller and the list of every
+# installed file and folder.
+uninstaller=kestrovan-uninstall.exe
+list=kestrovan-files.txt
+for name in "$uninstaller" "$list"; do
+  [ ! -e "$game/$name" ] || { echo "make_setup: the game already holds $name" >&2; exit 1; }
+done
+
+# Every file and folder of the staged game, relative, with Windows separators: files in name
+# order, folders deepest first (so each is empty when its turn to be removed comes).
+(cd "$game" && find . -mindepth 1 -type f -printf '%P\n' | LC_ALL=C sort) >"$stage/files"
+(cd "$game" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r) >"$stage/folders"
+# The names go into NSIS strings and into the list the next installer trusts: no quotes, no "$",
+# no drive or parent parts, no backslashes of their own.
+if LC_ALL=C grep -n -e '["$`\\:]' -e '\.\.' -e '[[:cntrl:]]' "$stage/files" "$stage/folders"; then
+  echo "make_setup: a staged name above cannot go into the installer" >&2; exit 1
+fi
+win() { sed 's|/|\\|g' "$1"; }
+
+# The list, installed as kestrovan-files.txt: UTF-16LE lines "NAME" for a file and "NAME\" for a
+# folder, in the order they are removed. An installer over this install reads it to remove
+# exactly what this version put there, whatever the next version ships.
+{
+  win "$stage/files"
+  printf '%s\n' "$uninstaller" "$list"
+  win "$stage/folders" | sed 's|$|\\|'
+} | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE >"$stage/$list"
+
+# KEST_INSTALL_FILES writes each file anew (a file of the same name goes first, so what is
+# installed is owned by the installer and has the folder's permissions, not those of a file
+# that was there); KEST_UNINSTALL_FILES removes the files, then each folder only if empty.
 files="$stage/files.nsh"
 {
+  echo "!define KEST_UNINSTALLER \"$uninstaller\""
+  echo "!define KEST_FILE_LIST \"$list\""
   echo '!macro KEST_INSTALL_FILES'
-  for path in "$game"/*; do
-    if [ -d "$path" ]; then echo "  File /r \"$path\""; else echo "  File \"$path\""; fi
-  done
+  dir=.
+  while IFS= read -r path; do
+    parent="$(dirname "$path")"
+    if [ "$parent" != "$dir" ]; then
+      if [ "$parent" = . ]; then echo '  SetOutPath "$INSTDIR"'
+      else echo "  SetOutPath \"\$INSTDIR\\${parent//\//\\}\""; fi
+      dir="$parent"
+    fi
+    echo "  Delete \"\$INSTDIR\\${path//\//\\}\""
+    echo "  File \"$game/$path\""
+  done <"$stage/files"
+  echo '  SetOutPath "$INSTDIR"'
+  echo "  Delete \"\$INSTDIR\\$list\""
+  echo "  File \"$stage/$list\""
   echo '!macroend'
   echo '!macro KEST_UNINSTALL_FILES'
-  for path in "$game"/*; do
-    name="$(basename "$path")"
-    if [ -d "$path" ]; then echo "  RMDir /r \"\$INSTDIR\\$name\""; else echo "  Delete \"\$INSTDIR\\$name\""; fi
-  done
+  win "$stage/files" | sed 's|^|  Delete "$INSTDIR\\|; s|$|"|'
+  echo "  Delete \"\$INSTDIR\\$list\""
+  win "$stage/folders" | sed 's|^|  RMDir "$INSTDIR\\|; s|$|"|'
   echo '!macroend'
 } >"$files"
 
