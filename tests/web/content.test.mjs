@@ -155,3 +155,101 @@ test('a song chosen before it arrived waits behind the closed wipe with its prog
     await server.close();
   }
 });
+
+// A phone's link: 10 Mbit/s down, 40 ms round trip, for every request the page or its service
+// worker makes. The goals (title within 3 s on the first visit, 1 s on the second) are printed;
+// the limits asserted are generous, for a busy machine.
+const PHONE_LINK = { bytesPerSecond: 10e6 / 8, roundTripMs: 40 };
+const FIRST_VISIT_LIMIT_MS = 12000;
+const SECOND_VISIT_LIMIT_MS = 6000;
+
+const state = (page) => page.evaluate(() => ({
+  dialog: document.getElementById('dialog').open,
+  state: window.kestrovan && window.kestrovan.state,
+}));
+
+async function titleMs(page, url) {
+  await page.goto(url);
+  await running(page);
+  return page.evaluate(() => window.kestrovan.firstFrameMs);
+}
+
+test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own cache, then ' +
+     'every song with the network off', async () => {
+  let server = await serve(WEB_DIR, { throttle: PHONE_LINK });
+  const port = new URL(server.url).port;
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, userDataDir: path.join(scratch, 'link'),
+    args: CHROMIUM_ARGS, defaultViewport: { width: 390, height: 844, deviceScaleFactor: 1 },
+  });
+  try {
+    let page = await browser.newPage();
+    const first = await titleMs(page, server.url);
+    console.log(`figure: first visit, 10 Mbit/s and 40 ms: the title drawn ${first.toFixed(0)} ms ` +
+                'after the page was opened (goal 3000 ms)');
+    assert.ok(first <= FIRST_VISIT_LIMIT_MS, `first visit: ${first} ms`);
+    // One complete visit: every song arrives and the service worker keeps it.
+    await page.waitForFunction(() => window.kestrovanContent.offlineReady(),
+                               { timeout: 180000, polling: 200 });
+    await page.close();
+
+    page = await browser.newPage();
+    const second = await titleMs(page, server.url);
+    console.log(`figure: second visit, same link: the title drawn ${second.toFixed(0)} ms after ` +
+                'the page was opened (goal 1000 ms)');
+    assert.ok(second <= SECOND_VISIT_LIMIT_MS, `second visit: ${second} ms`);
+    await page.close();
+
+    // The network off: nothing answers on the page's address any more.
+    await server.close();
+    server = null;
+    page = await browser.newPage();
+    page.on('pageerror', (e) => console.log('page error:', e.message));
+    const offline = await titleMs(page, `http://127.0.0.1:${port}/`);
+    console.log(`figure: offline: the title drawn ${offline.toFixed(0)} ms after the page was opened`);
+    const songs = await page.evaluate(() => window.kestrovanContent.songs());
+    await page.waitForFunction((n) => window.kestrovanContent.arrivedSongs().length === n,
+                               { timeout: 60000, polling: 100 }, songs.length);
+    // And a play of the first one starts.
+    await frames(page, 20);
+    await press(page, 'Space');
+    await frames(page, 60);
+    await press(page, 'Enter');
+    await frames(page, 120);
+    assert.deepEqual(await state(page), { dialog: false, state: 'running' });
+  } finally {
+    await browser.close();
+    await server?.close();
+  }
+});
+
+test('the page can be installed: a valid manifest whose icons load at their sizes', async () => {
+  const server = await serve(WEB_DIR);
+  try {
+    await withPage('manifest', server, async (page) => {
+      await page.goto(server.url);
+      await running(page);
+      const href = await page.$eval('link[rel=manifest]', (l) => l.href);
+      const manifest = await page.evaluate(async (u) => (await fetch(u)).json(), href);
+      for (const key of ['name', 'short_name', 'start_url', 'display', 'orientation',
+                         'theme_color', 'background_color']) {
+        assert.ok(manifest[key], `the manifest names its ${key}`);
+      }
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.orientation, 'portrait');
+      const sizes = await page.evaluate(async (list, base) => Promise.all(list.map(async (icon) => {
+        const image = new Image();
+        image.src = new URL(icon.src, base).href;
+        await image.decode();
+        return `${image.naturalWidth}x${image.naturalHeight}/${icon.sizes}`;
+      })), manifest.icons, href);
+      assert.deepEqual(sizes.sort(), ['192x192/192x192', '512x512/512x512']);
+      // Chromium's own reading of the manifest: no errors, and the icons it would install.
+      const cdp = await page.target().createCDPSession();
+      const app = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(app.errors, [], JSON.stringify(app.errors));
+    });
+  } finally {
+    await server.close();
+  }
+});

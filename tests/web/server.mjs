@@ -11,13 +11,39 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.pack': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
 };
 
-// Serves root on a free port of 127.0.0.1; resolves to { url, close() }. options.gate, when
-// given, is awaited with each request's path before it is answered (a test holds files back).
+// One network link shared by every response: a round trip before each answer, then the bytes at
+// the link's rate, in chunks, whoever asks (the page, its service worker, several at once).
+function link({ bytesPerSecond, roundTripMs }) {
+  let freeAt = 0;
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, ms)));
+  return {
+    roundTrip: () => sleep(roundTripMs),
+    async send(res, data) {
+      const CHUNK = 16384;
+      for (let at = 0; at < data.length; at += CHUNK) {
+        const chunk = data.subarray(at, Math.min(at + CHUNK, data.length));
+        const now = performance.now();
+        freeAt = Math.max(now, freeAt) + (chunk.length / bytesPerSecond) * 1000;
+        await sleep(freeAt - now);
+        if (!res.write(chunk)) await new Promise((resolve) => res.once('drain', resolve));
+      }
+      res.end();
+    },
+  };
+}
+
+// Serves root on a free port of 127.0.0.1 (or options.port); resolves to { url, close() }.
+// options.gate, when given, is awaited with each request's path before it is answered (a test
+// holds files back); options.throttle ({ bytesPerSecond, roundTripMs }) sends everything over one
+// slow link.
 export async function serve(root, options = {}) {
   const base = path.resolve(root);
+  const slow = options.throttle ? link(options.throttle) : null;
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let name = decodeURIComponent(url.pathname);
@@ -31,17 +57,25 @@ export async function serve(root, options = {}) {
     try {
       const stat = await fs.stat(file);
       if (!stat.isFile()) throw new Error('not a file');
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-store',
-      });
+      };
+      if (slow) {
+        const data = await fs.readFile(file);
+        await slow.roundTrip();
+        res.writeHead(200, headers);
+        await slow.send(res, data);
+        return;
+      }
+      res.writeHead(200, headers);
       createReadStream(file).pipe(res);
     } catch {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(options.port || 0, '127.0.0.1', resolve));
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,

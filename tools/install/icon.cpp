@@ -1,11 +1,13 @@
-// icon.cpp: kestrovan-icon XPM OUT: turns the game's icon (an XPM of one character per pixel,
-// colours as #RRGGBB or None) into
-//   OUT.png  a PNG with transparency, for desktops that want PNG icons;
+// icon.cpp: kestrovan-icon XPM OUT [SIZE]: turns the game's icon (an XPM of one character per
+// pixel, colours as #RRGGBB or None) into
+//   OUT.png  a PNG with transparency, for desktops that want PNG icons; at SIZE x SIZE pixels
+//            when given (the browser's home-screen icons, 192 and 512), else at its own size;
 //   OUT.ico  a Windows icon holding the picture at 16, 32, 48 and 256 pixels, for the program's
 //            resources (Explorer, the taskbar, the window's title bar).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -179,8 +181,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kestrovan-icon ICON.xpm OUT.png|OUT.ico\n");
+  int size = 0;
+  if (argc == 4) size = std::atoi(argv[3]);
+  if (argc < 3 || argc > 4 || (argc == 4 && (size < 16 || size > 1024))) {
+    std::fprintf(stderr, "usage: kestrovan-icon ICON.xpm OUT.png [SIZE 16..1024] | OUT.ico\n");
     return 2;
   }
   std::vector<uint8_t> bytes;
@@ -192,7 +196,8 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[2];
   const std::vector<uint8_t> encoded =
-      EndsWith(out, ".ico") ? EncodeIco(image, {16, 32, 48, 256}) : docs::EncodePng(image, true);
+      EndsWith(out, ".ico") ? EncodeIco(image, {16, 32, 48, 256})
+                            : docs::EncodePng(size > 0 ? Resample(image, size) : image, true);
   if (!platform::WriteFileAtomic(out, encoded)) {
     std::fprintf(stderr, "kestrovan-icon: cannot write %s\n", argv[2]);
     return 1;

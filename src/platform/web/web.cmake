@@ -7,6 +7,8 @@
 #   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
 #                               their loader
 #   content/songs/SONG.pack     each song's charts and sounds (scripts/web-content.sh)
+#   manifest.webmanifest, icon-192.png, icon-512.png   what a browser needs to install the page
+#   sw.js                       the service worker that keeps the page playable offline
 #   kestrovan-replay.js/.wasm   the replay tool for node, reading the host's files
 
 if(NOT KEST_CONTENT_DIR)
@@ -16,7 +18,7 @@ endif()
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
 # The page's files, copied whenever they change.
-foreach(file index.html page.js touch.js content.js)
+foreach(file index.html page.js touch.js content.js manifest.webmanifest)
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
@@ -49,6 +51,15 @@ add_custom_command(
   COMMENT "Packaging the pictures for the page")
 add_custom_target(web_package ALL DEPENDS ${CMAKE_BINARY_DIR}/kestrovan.data)
 
+# The home-screen icons, made from the game's icon by the content build.
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${KEST_CONTENT_DIR}/web-icons/icon-${size}.png
+            ${CMAKE_BINARY_DIR}/icon-${size}.png
+    DEPENDS ${KEST_CONTENT_DIR}/web-icons/icon-${size}.png)
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
+
 # The game: its main returns after the start-up, and the page drives the frames from then on.
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
@@ -67,3 +78,11 @@ set_target_properties(kestrovan-replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 # refuses for a file path; embedded, the module needs no loading at all.
 target_link_options(kestrovan-replay PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
                     -sSINGLE_FILE=1)
+
+# The service worker, made last: its version is a hash of every file the page serves.
+add_custom_target(web_offline ALL
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web-offline.sh ${CMAKE_BINARY_DIR}
+          ${KEST_WEB_PAGE_DIR}/sw.js.in
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Making the service worker")
+add_dependencies(web_offline kestrovan web_package web_icons)

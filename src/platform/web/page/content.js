@@ -5,6 +5,11 @@
 // chosen song is on its way the game waits behind its closed wipe and the page shows how far the
 // download is. A failed download is tried again, a little later each time, for as long as the
 // page is open. window.kestrovanContent tells scripts (the tests) what has arrived.
+//
+// Once the title is shown the page also starts its service worker (sw.js), which keeps the page,
+// the game and every song it fetched, so the game starts and plays offline after one complete
+// visit. Songs are fetched through the worker: the first waits a moment for it to take over,
+// and a song fetched before it did is fetched once more through it at the end.
 'use strict';
 
 (function () {
@@ -21,8 +26,17 @@
   let wanted = null;  // the song the game waits for, if any
   let loading = null;  // the song being fetched
   let failures = 0;
-  let started = false;
+  let started = false;  // the title was shown: the worker starts, then the songs follow
+  let fetching = false;  // songs are fetched in order (else only a song the game waits for)
+  let keeping = false;
   let asked = 0;
+  // Songs fetched while no service worker kept them, and whether every song is kept.
+  const unkept = new Set();
+  let offlineReady = false;
+  // Settles once the service worker controls the page, or it will not (no worker, a refusal,
+  // or a while without it).
+  let workerSettled = null;
+  const WORKER_WAIT_MS = 4000;
 
   const content = {
     // The song folders the game will ask for, in the order it expects to need them.
@@ -40,7 +54,6 @@
         wanted = folder;
         showProgress(0);
       }
-      started = true;
       next();
       return false;
     },
@@ -49,6 +62,8 @@
     songs: () => [...order],
     arrivedSongs: () => [...arrived],
     timesAsked: () => asked,
+    // Whether the page, the game and every song are in the service worker's cache.
+    offlineReady: () => offlineReady,
   };
   window.kestrovanContent = content;
 
@@ -59,10 +74,48 @@
     const page = window.kestrovan;
     if (page && page.firstFrameMs !== null) {
       started = true;
-      next();
+      workerSettled = startWorker();
+      workerSettled.then(() => {
+        fetching = true;
+        next();
+      });
     } else {
       setTimeout(startAfterTitle, 100);
     }
+  }
+
+  function startWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return Promise.resolve();
+    return new Promise((resolve) => {
+      setTimeout(resolve, WORKER_WAIT_MS);
+      if (navigator.serviceWorker.controller) resolve();
+      navigator.serviceWorker.addEventListener('controllerchange', resolve);
+      navigator.serviceWorker.register('sw.js').catch((error) => {
+        console.warn('Kestrovan: the game cannot be kept for playing offline', error);
+        resolve();
+      });
+    });
+  }
+
+  // Every song arrived: those fetched before the worker took over go through it once more, so
+  // that it keeps them too.
+  async function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return;
+    for (const folder of [...unkept]) {
+      try {
+        const response = await fetch(packUrl(folder));
+        if (!response.ok) return;
+        await response.arrayBuffer();
+        unkept.delete(folder);
+      } catch (error) {
+        return;
+      }
+    }
+    offlineReady = true;
+  }
+
+  function packUrl(folder) {
+    return PACK_URL + encodeURIComponent(folder) + '.pack';
   }
 
   function showProgress(fraction) {
@@ -80,11 +133,19 @@
   function next() {
     if (loading !== null || typeof FS === 'undefined') return;
     const folder = wanted !== null && !arrived.has(wanted)
-      ? wanted : order.find((f) => !arrived.has(f));
-    if (folder === undefined) return;
+      ? wanted : fetching ? order.find((f) => !arrived.has(f)) : undefined;
+    if (folder === undefined) {
+      if (fetching && order.length > 0 && !keeping) {
+        keeping = true;
+        keepForOffline();
+      }
+      return;
+    }
     loading = folder;
+    const kept = 'serviceWorker' in navigator && !!navigator.serviceWorker.controller;
     fetchSong(folder).then(() => {
       arrived.add(folder);
+      if (!kept) unkept.add(folder);
       failures = 0;
       if (wanted === folder) {
         wanted = null;
@@ -104,7 +165,7 @@
   }
 
   async function fetchSong(folder) {
-    const response = await fetch(PACK_URL + encodeURIComponent(folder) + '.pack');
+    const response = await fetch(packUrl(folder));
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
     const total = Number(response.headers.get('Content-Length')) || 0;
     const parts = [];

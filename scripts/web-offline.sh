@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# web-offline.sh: the page's service worker for one build:
+#   web-offline.sh WEB_DIR SW_TEMPLATE
+# writes WEB_DIR/sw.js from the template with the build's version (the first 16 hex digits of a
+# SHA-256 over the names and bytes of every file the page serves) and the lists of those files:
+# the page and the game (precached when the worker installs) and the songs' packs (kept as the
+# page fetches them). Any change of any of them makes a new version, and with it a new cache.
+set -euo pipefail
+web="$(cd "$1" && pwd)"
+template="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+cd "$web"
+core=(index.html page.js touch.js content.js kestrovan.js kestrovan.wasm kestrovan.data
+      kestrovan.data.js manifest.webmanifest icon-192.png icon-512.png)
+present=()
+for name in "${core[@]}"; do [ -f "$name" ] && present+=("$name"); done
+mapfile -t songs < <(find content/songs -maxdepth 1 -type f -name '*.pack' | LC_ALL=C sort)
+version="$(for name in "${present[@]}" "${songs[@]}"; do
+  printf '%s\n' "$name"
+  sha256sum <"$name"
+done | sha256sum | cut -c1-16)"
+json() {
+  local first=1
+  printf '['
+  for name in "$@"; do
+    [ "$first" = 1 ] || printf ', '
+    printf "'%s'" "$name"
+    first=0
+  done
+  printf ']'
+}
+core_json="$(json "${present[@]}")"
+songs_json="$(json "${songs[@]}")"
+sed -e "s|@VERSION@|$version|" -e "s|@CORE@|$core_json|" -e "s|@SONGS@|$songs_json|" \
+  "$template" >sw.js.tmp
+mv sw.js.tmp sw.js
+echo "Service worker: version $version, ${#present[@]} page files, ${#songs[@]} songs"
