@@ -1,7 +1,6 @@
 // phone-shot.mjs: the README's picture of the page on a 390 x 844 phone, docs/web-phone.png:
-// a play reached by taps, a finger holding the middle lane. Taken at the phone's 3 device pixels
-// per CSS pixel and written at one pixel per CSS pixel (the picture then shows 3 pixels per game
-// pixel, still sharp).
+// a play reached by taps, a finger holding the middle lane. Written at one pixel per CSS pixel
+// (the picture then shows 3 pixels per game pixel, still sharp).
 //   KEST_WEB_DIR=build/web node tests/web/phone-shot.mjs [OUT]
 import { promises as fs, mkdtempSync } from 'node:fs';
 import os from 'node:os';
@@ -29,7 +28,7 @@ try {
   await frames(page, 4);
   await page.screenshot({
     path: out, type: 'png',
-    clip: { x: 0, y: 0, width: PHONE.width, height: PHONE.height, scale: 1 / PHONE.deviceScaleFactor },
+    clip: { x: 0, y: 0, width: PHONE.width, height: PHONE.height, scale: 1 },
   });
   await fingers(cdp, 'touchEnd', []);
   console.log(`phone-shot: ${out}`);

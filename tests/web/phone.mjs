@@ -4,7 +4,10 @@
 import puppeteer from 'puppeteer-core';
 
 export const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
-export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true };
+// KEST_PHONE_DPR changes the screen pixels per CSS pixel: headless Chromium draws the page in
+// software on the same cores as the page, three times over in each direction at 3.
+export const PHONE = { width: 390, height: 844, mobile: true,
+                       deviceScaleFactor: Number(process.env.KEST_PHONE_DPR) || 3 };
 export const DATA = '/kestrovan-data';
 // The game's touch buttons (touch.js).
 export const BUTTON = { wide: 0, middle: 1, right: 2, previous: 3, next: 4, confirm: 5, back: 6,
@@ -144,12 +147,14 @@ export function records(bytes) {
 }
 
 // From the title to the first song's play by taps alone: the item under the title's cursor
-// (START) confirms, then the banner of the song list.
+// (START) confirms, then the banner of the song list; resolves once the play runs.
 export async function tapIntoPlay(page, cdp) {
   await frames(page, 20);
   await tapAt(page, cdp, await pictureToPage(page, 60, 124));
   await frames(page, 90);
   await tapAt(page, cdp, await pictureToPage(page, 60, 60));
+  // The song's sounds load and decode while the wipe is closed: the play starts after that.
+  await frames(page, 240);
 }
 
 // Strikes all three lanes at once every few frames until the play's record is saved (the
@@ -208,4 +213,20 @@ export async function audioCallbacks(page, from, to) {
     return { frames: audio.frames, sampleRate: audio.sampleRate, calls, late, skipped, worst,
              periodMs: period * 1000 };
   }, from, to);
+}
+
+// For each lane touch the page handed on: the time from the touch event to the start of the
+// frame that reads it (the first frame after the hand-over), and from the event to the page's
+// handler. { count, mean, p95, handler } in ms.
+export function touchToFrame(sent, starts) {
+  const waits = sent.filter((s) => s.kind === 'button' && s.down === 1 && s.button <= 2)
+    .map((s) => {
+      const next = starts.find((f) => f >= s.at);
+      return next === undefined ? null : { total: next - s.ms, handler: s.at - s.ms };
+    }).filter((w) => w);
+  const totals = waits.map((w) => w.total).sort((a, b) => a - b);
+  const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
+  return { count: totals.length, mean: mean(totals),
+           p95: totals[Math.min(totals.length - 1, Math.floor(totals.length * 0.95))],
+           handler: mean(waits.map((w) => w.handler)) };
 }

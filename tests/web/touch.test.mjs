@@ -12,7 +12,7 @@ import { serve } from './server.mjs';
 import { decodePng, sampleScreen } from './pictures.mjs';
 import {
   BUTTON, PHONE, audioCallbacks, fingers, frames, launchPhone, openPhone, pacing,
-  pictureToPage, playByTaps, readBytes, records, tapAt, tapIntoPlay, targets,
+  playByTaps, readBytes, records, tapAt, tapIntoPlay, targets, touchToFrame,
 } from './phone.mjs';
 
 const WEB_DIR = path.resolve(process.env.KEST_WEB_DIR || 'build/web');
@@ -132,6 +132,11 @@ test('on a phone: the picture fills the width, the zones and buttons fit a thumb
       await tapAt(page, cdp, spot, 0);
       await frames(page, 20);
     }
+    const quick = touchToFrame(await sent(page),
+                               await page.evaluate(() => window.kestrovan.frameStarts));
+    console.log(`figure: touch to the frame that reads it at full speed: mean ` +
+                `${quick.mean.toFixed(1)} ms, longest ${quick.p95.toFixed(1)} ms (event to the ` +
+                `page's handler ${quick.handler.toFixed(1)} ms) over ${quick.count} touches`);
     // Upward drags that would scroll a page.
     await fingers(cdp, 'touchStart', [{ x: 100, y: 800, id: 4 }]);
     for (let y = 780; y >= 300; y -= 40) await fingers(cdp, 'touchMove', [{ x: 100, y, id: 4 }]);
@@ -161,7 +166,6 @@ test('by taps alone from the title into a play: chords strike lanes in one frame
   await withPhone('play', async (page, cdp) => {
     const before = records(await readBytes(page, 'score.ini'));
     await tapIntoPlay(page, cdp);
-    await frames(page, 60);
     const { zones } = await targets(page);
 
     // No lane held, then two fingers (middle and right) in one event, held 60 frames.
@@ -200,17 +204,10 @@ test('by taps alone from the title into a play: chords strike lanes in one frame
     console.log(`figure: frames within 2 ms of their budget during a play at CPU/${SLOWDOWN}: ` +
                 `${(p.onTime * 100).toFixed(1)} % of ${p.frames} (mean period ` +
                 `${p.mean.toFixed(2)} ms)`);
-    // A lane's touch is read by the first frame that starts after the page handed it on.
-    const waits = touches.filter((s) => s.kind === 'button' && s.down === 1).map((s) => {
-      const next = starts.find((f) => f >= s.at);
-      return next === undefined ? null : { total: next - s.ms, handler: s.at - s.ms };
-    }).filter((w) => w);
-    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
-    const totals = waits.map((w) => w.total).sort((a, b) => a - b);
+    const w = touchToFrame(touches, starts);
     console.log(`figure: touch to the frame that reads it at CPU/${SLOWDOWN}: mean ` +
-                `${mean(totals).toFixed(1)} ms, 95th percentile ` +
-                `${totals[Math.floor(totals.length * 0.95)].toFixed(1)} ms (event to handler ` +
-                `${mean(waits.map((w) => w.handler)).toFixed(2)} ms) over ${totals.length} touches`);
+                `${w.mean.toFixed(1)} ms, 95th percentile ${w.p95.toFixed(1)} ms (event to the ` +
+                `page's handler ${w.handler.toFixed(1)} ms) over ${w.count} touches`);
     const a = await audioCallbacks(page, from, to);
     console.log(`figure: sound callbacks at CPU/${SLOWDOWN}, ${a.frames} frames at ` +
                 `${a.sampleRate} Hz (${a.periodMs.toFixed(1)} ms): ${a.late} of ${a.calls} late, ` +
