@@ -82,7 +82,8 @@
   #sound-hint { position: fixed; left: 50%; top: 30%; transform: translateX(-50%);
     pointer-events: none; padding: 10px 18px; border-radius: 8px; background: rgba(0,0,0,0.8);
     color: #fff; font-size: 18px; z-index: 5; }
-  #pad-hint { margin-top: 8px; color: #a0a0b0; }
+  #pad-hint { color: #a0a0b0; text-align: center; }
+  #pad-hint[hidden] { display: none; }
   `;
   document.head.appendChild(style);
 
@@ -374,11 +375,13 @@
   // just as good.
   let padHint = null;
   if (navigator.getGamepads) {
+    // A line of its own under the loading status, whose text page.js replaces.
     const status = document.getElementById('status');
     const line = document.createElement('div');
     line.id = 'pad-hint';
     line.textContent = 'Playing with a gamepad? Press a button on your gamepad to use it.';
-    if (status) status.appendChild(line);
+    if (status) status.after(line);
+    else main.appendChild(line);
     padHint = line;
     window.addEventListener('gamepadconnected', (event) => {
       line.textContent = 'Gamepad ready: ' + event.gamepad.id;
