@@ -3,18 +3,23 @@
 #   web-offline.sh WEB_DIR SW_TEMPLATE
 # writes WEB_DIR/sw.js from the template with the build's version (the first 16 hex digits of a
 # SHA-256 over the names and bytes of every file the page serves) and the lists of those files:
-# the page and the game (precached when the worker installs) and the songs' packs (kept as the
-# page fetches them). Any change of any of them makes a new version, and with it a new cache.
+# the page and the game (precached when the worker installs), the game unpacked (kept only when
+# the page fetches it: a browser that cannot unpack gzip asks for these) and the songs' packs
+# (kept as the page fetches them). Any change of any of them makes a new version, and with it a
+# new cache.
 set -euo pipefail
 web="$(cd "$1" && pwd)"
 template="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 cd "$web"
-core=(index.html page.js touch.js content.js kestrovan.js kestrovan.wasm kestrovan.data
+core=(index.html page.js touch.js content.js kestrovan.js kestrovan.wasm.gz kestrovan.data.gz
       kestrovan.data.js manifest.webmanifest icon-192.png icon-512.png)
+unpacked=(kestrovan.wasm kestrovan.data)
 present=()
 for name in "${core[@]}"; do [ -f "$name" ] && present+=("$name"); done
+others=()
+for name in "${unpacked[@]}"; do [ -f "$name" ] && others+=("$name"); done
 mapfile -t songs < <(find content/songs -maxdepth 1 -type f -name '*.pack' | LC_ALL=C sort)
-version="$(for name in "${present[@]}" "${songs[@]}"; do
+version="$(for name in "${present[@]}" "${others[@]}" "${songs[@]}"; do
   printf '%s\n' "$name"
   sha256sum <"$name"
 done | sha256sum | cut -c1-16)"
@@ -29,8 +34,10 @@ json() {
   printf ']'
 }
 core_json="$(json "${present[@]}")"
+others_json="$(json "${others[@]}")"
 songs_json="$(json "${songs[@]}")"
-sed -e "s|@VERSION@|$version|" -e "s|@CORE@|$core_json|" -e "s|@SONGS@|$songs_json|" \
+sed -e "s|@VERSION@|$version|" -e "s|@CORE@|$core_json|" -e "s|@UNPACKED@|$others_json|" \
+  -e "s|@SONGS@|$songs_json|" \
   "$template" >sw.js.tmp
 mv sw.js.tmp sw.js
 echo "Service worker: version $version, ${#present[@]} page files, ${#songs[@]} songs"

@@ -9,11 +9,14 @@ import assert from 'node:assert/strict';
 import { promises as fs, mkdtempSync, readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 import { serve } from './server.mjs';
 
 const WEB_DIR = path.resolve(process.env.KEST_WEB_DIR || 'build/web');
 const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
+const REPO = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const DATA = '/kestrovan-data';
 const CONTENT_DIR = process.env.KEST_CONTENT_DIR || path.resolve(WEB_DIR, '../release');
 const CHROMIUM_ARGS = [
   '--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
@@ -156,10 +159,54 @@ test('a song chosen before it arrived waits behind the closed wipe with its prog
   }
 });
 
+// The pictures' package and the game's code go out gzipped; whatever way they arrive, the game
+// starts with the same pictures. Each row: how the page meets them, and which files it fetches.
+const PACKED_WAYS = [
+  { name: 'the page unpacks them', fetched: ['kestrovan.data.gz', 'kestrovan.wasm.gz'] },
+  {
+    name: 'a server labels them "Content-Encoding: gzip", so the browser unpacked them already',
+    headers: (name) => (name.endsWith('.gz') ? { 'Content-Encoding': 'gzip' } : {}),
+    fetched: ['kestrovan.data.gz', 'kestrovan.wasm.gz'],
+  },
+  {
+    name: 'a browser that cannot unpack a stream gets the plain files',
+    script: () => { delete window.DecompressionStream; },
+    fetched: ['kestrovan.data', 'kestrovan.wasm'],
+  },
+];
+
+for (const way of PACKED_WAYS) {
+  test(`the game's packed files: ${way.name}`, async () => {
+    const server = await serve(WEB_DIR, { headers: way.headers });
+    try {
+      await withPage(`packed-${PACKED_WAYS.indexOf(way)}`, server, async (page) => {
+        const asked = [];
+        page.on('request', (request) => {
+          const m = /\/(kestrovan\.(?:data|wasm)(?:\.gz)?)$/.exec(request.url());
+          if (m) asked.push(m[1]);
+        });
+        if (way.script) await page.evaluateOnNewDocument(way.script);
+        await page.goto(server.url);
+        await running(page);
+        await frames(page, 5);
+        assert.deepEqual(asked.sort(), way.fetched);
+        const picture = await page.evaluate(
+          () => Array.from(FS.readFile('/kestrovan/image/title.bmp')));
+        assert.deepEqual(Buffer.from(picture),
+                         readFileSync(path.join(WEB_DIR, 'content/package/image/title.bmp')));
+        assert.deepEqual(await state(page), { dialog: false, state: 'running' });
+      });
+    } finally {
+      await server.close();
+    }
+  });
+}
+
 // A phone's link: 10 Mbit/s down, 40 ms round trip, for every request the page or its service
-// worker makes. The goals (title within 3 s on the first visit, 1 s on the second) are printed;
+// worker makes; and a phone's processor: the page's CPU slowed 4x (a mid-range phone). The goals (title within 3 s on the first visit, 1 s on the second) are printed;
 // the limits asserted are generous, for a busy machine.
 const PHONE_LINK = { bytesPerSecond: 10e6 / 8, roundTripMs: 40 };
+const PHONE_CPU_SLOWDOWN = 4;
 const FIRST_VISIT_LIMIT_MS = 12000;
 const SECOND_VISIT_LIMIT_MS = 6000;
 
@@ -169,6 +216,8 @@ const state = (page) => page.evaluate(() => ({
 }));
 
 async function titleMs(page, url) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: PHONE_CPU_SLOWDOWN });
   await page.goto(url);
   await running(page);
   return page.evaluate(() => window.kestrovan.firstFrameMs);
@@ -185,7 +234,7 @@ test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own
   try {
     let page = await browser.newPage();
     const first = await titleMs(page, server.url);
-    console.log(`figure: first visit, 10 Mbit/s and 40 ms: the title drawn ${first.toFixed(0)} ms ` +
+    console.log(`figure: first visit, 10 Mbit/s and 40 ms, CPU slowed 4x: the title drawn ${first.toFixed(0)} ms ` +
                 'after the page was opened (goal 3000 ms)');
     assert.ok(first <= FIRST_VISIT_LIMIT_MS, `first visit: ${first} ms`);
     // One complete visit: every song arrives and the service worker keeps it.
@@ -195,7 +244,7 @@ test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own
 
     page = await browser.newPage();
     const second = await titleMs(page, server.url);
-    console.log(`figure: second visit, same link: the title drawn ${second.toFixed(0)} ms after ` +
+    console.log(`figure: second visit, same link and CPU: the title drawn ${second.toFixed(0)} ms after ` +
                 'the page was opened (goal 1000 ms)');
     assert.ok(second <= SECOND_VISIT_LIMIT_MS, `second visit: ${second} ms`);
     await page.close();
@@ -206,7 +255,7 @@ test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own
     page = await browser.newPage();
     page.on('pageerror', (e) => console.log('page error:', e.message));
     const offline = await titleMs(page, `http://127.0.0.1:${port}/`);
-    console.log(`figure: offline: the title drawn ${offline.toFixed(0)} ms after the page was opened`);
+    console.log(`figure: offline, CPU slowed 4x: the title drawn ${offline.toFixed(0)} ms after the page was opened`);
     const songs = await page.evaluate(() => window.kestrovanContent.songs());
     await page.waitForFunction((n) => window.kestrovanContent.arrivedSongs().length === n,
                                { timeout: 60000, polling: 100 }, songs.length);
@@ -220,6 +269,97 @@ test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own
   } finally {
     await browser.close();
     await server?.close();
+  }
+});
+
+// A new build on the server: the page of the old one keeps running from its cache, its service
+// worker fetches the new build's worker and files meanwhile, and the next start is wholly the new
+// build, with the old build's cache deleted and the records in the browser's storage kept.
+test('a new build replaces the cached one at the next start; the stored records stay',
+     async () => {
+  const site = path.join(scratch, 'update-site');
+  await fs.mkdir(path.join(site, 'content'), { recursive: true });
+  for (const name of await fs.readdir(WEB_DIR)) {
+    if (/^(index\.html|.*\.js|.*\.wasm(\.gz)?|.*\.data(\.gz)?|.*\.png|manifest\.webmanifest)$/
+        .test(name) && name !== 'kestrovan-replay.js') {
+      await fs.copyFile(path.join(WEB_DIR, name), path.join(site, name));
+    }
+  }
+  await fs.cp(path.join(WEB_DIR, 'content/songs'), path.join(site, 'content/songs'),
+              { recursive: true });
+  const server = await serve(site);
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, userDataDir: path.join(scratch, 'update'),
+    args: CHROMIUM_ARGS, defaultViewport: { width: 390, height: 844, deviceScaleFactor: 1 },
+  });
+  const worker = (page) => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return { caches: await caches.keys(), waiting: !!(registration && registration.waiting),
+             build: document.querySelector('meta[name=kest-build]')?.content };
+  });
+  try {
+    // The first build, visited completely.
+    let page = await browser.newPage();
+    await page.goto(server.url);
+    await running(page);
+    await page.waitForFunction(() => window.kestrovanContent.offlineReady(),
+                               { timeout: 180000, polling: 200 });
+    const old = await worker(page);
+    assert.equal(old.caches.length, 1);
+    // A record the player keeps: a line in the stored "kest.ini", saved the page's way.
+    await page.evaluate(async (file) => {
+      FS.writeFile(file, FS.readFile(file, { encoding: 'utf8' }) + '; kept across builds\r\n');
+      Module.kestSync();
+      await window.kestrovan.synced();
+    }, `${DATA}/kest.ini`);
+    await page.close();
+
+    // The new build: another page and, made from the same files, another worker and version.
+    const index = path.join(site, 'index.html');
+    await fs.writeFile(index, (await fs.readFile(index, 'utf8'))
+      .replace('</head>', '<meta name="kest-build" content="new">\n</head>'));
+    execFileSync('bash', [path.join(REPO, 'scripts/web-offline.sh'), site,
+                          path.join(REPO, 'src/platform/web/page/sw.js.in')], { stdio: 'ignore' });
+
+    // The next start still runs the old build whole, and finds the new one.
+    page = await browser.newPage();
+    await page.goto(server.url);
+    await running(page);
+    assert.equal((await worker(page)).build, undefined, 'the old page, from its cache');
+    await page.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return !!(registration && registration.waiting);
+    }, { timeout: 60000, polling: 200 });
+    await page.close();
+
+    // The start after that, once the tab closed (the waiting worker takes over when no page of
+    // the old build is open; a player's next start comes long after): the new build, its own
+    // cache alone, the record still there.
+    page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    const versions = new Map();
+    cdp.on('ServiceWorker.workerVersionUpdated', ({ versions: list }) => {
+      for (const v of list) versions.set(v.versionId, v.status);
+    });
+    await cdp.send('ServiceWorker.enable');
+    const deadline = Date.now() + 30000;
+    while (![...versions.values()].includes('activated') ||
+           [...versions.values()].includes('installed')) {
+      assert.ok(Date.now() < deadline, `the new worker took over: ${JSON.stringify([...versions])}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    await page.goto(server.url);
+    await running(page);
+    const now = await worker(page);
+    assert.equal(now.build, 'new');
+    assert.equal(now.caches.length, 1);
+    assert.notEqual(now.caches[0], old.caches[0]);
+    assert.match(await page.evaluate((file) => FS.readFile(file, { encoding: 'utf8' }),
+                                     `${DATA}/kest.ini`), /; kept across builds/);
+    assert.deepEqual(await state(page), { dialog: false, state: 'running' });
+  } finally {
+    await browser.close();
+    await server.close();
   }
 });
 

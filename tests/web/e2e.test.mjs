@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { promises as fs, mkdtempSync, readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from './server.mjs';
 import { decodeBmp, decodePng, differences, sampleScreen } from './pictures.mjs';
@@ -392,13 +393,16 @@ test('a missing sheet shows the error dialog, writes the error line and ends the
   await fs.cp(path.join(CONTENT_DIR, 'image'), image, { recursive: true, dereference: true });
   const sheets = (await fs.readdir(image)).filter((n) => n.endsWith('.bmp')).sort();
   await fs.rm(path.join(image, sheets[0]));
-  for (const name of ['index.html', 'page.js', 'touch.js', 'kestrovan.js', 'kestrovan.wasm'])
+  for (const name of ['index.html', 'page.js', 'touch.js', 'kestrovan.js', 'kestrovan.wasm',
+                      'kestrovan.wasm.gz'])
     await fs.symlink(path.join(WEB_DIR, name), path.join(site, name));
   execFileSync(process.env.KEST_PYTHON || 'python3',
                [process.env.KEST_FILE_PACKAGER || '/usr/share/emscripten/tools/file_packager.py',
                 'kestrovan.data', '--preload', `${image}@/kestrovan/image`,
                 '--js-output=kestrovan.data.js'],
                { cwd: site, stdio: 'ignore' });
+  await fs.writeFile(path.join(site, 'kestrovan.data.gz'),
+                     gzipSync(await fs.readFile(path.join(site, 'kestrovan.data'))));
   const broken = await serve(site);
   const browser = await launch(profile('broken'));
   try {

@@ -40,7 +40,7 @@ function link({ bytesPerSecond, roundTripMs }) {
 // Serves root on a free port of 127.0.0.1 (or options.port); resolves to { url, close() }.
 // options.gate, when given, is awaited with each request's path before it is answered (a test
 // holds files back); options.throttle ({ bytesPerSecond, roundTripMs }) sends everything over one
-// slow link.
+// slow link; options.headers(path), when given, returns more headers for a file's answer.
 export async function serve(root, options = {}) {
   const base = path.resolve(root);
   const slow = options.throttle ? link(options.throttle) : null;
@@ -61,6 +61,7 @@ export async function serve(root, options = {}) {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-store',
+        ...(options.headers ? options.headers(name) : {}),
       };
       if (slow) {
         const data = await fs.readFile(file);

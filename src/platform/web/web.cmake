@@ -2,10 +2,11 @@
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
 #   index.html, page.js         the page (our own, not emscripten's shell)
 #   touch.js                    its touch play, the sound's start and the gamepad line
-#   kestrovan.js, kestrovan.wasm the game
+#   kestrovan.js, kestrovan.wasm the game; kestrovan.wasm.gz the same, gzipped, which the page
+#                               fetches where the browser can unpack it
 #   content.js                  fetches each song's charts and sounds after the title
 #   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
-#                               their loader
+#                               their loader; kestrovan.data.gz the package gzipped
 #   content/songs/SONG.pack     each song's charts and sounds (scripts/web-content.sh)
 #   manifest.webmanifest, icon-192.png, icon-512.png   what a browser needs to install the page
 #   sw.js                       the service worker that keeps the page playable offline
@@ -42,10 +43,17 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/content.stamp
   DEPENDS ${KEST_WEB_CONTENT} ${KEST_CONTENT_DIR}/content.stamp ${KEST_WEB_CONTENT_SCRIPT}
   COMMENT "Encoding the sounds and packing the songs for the page")
+# The package and the game's code also go out gzipped (kestrovan.data.gz, kestrovan.wasm.gz): a
+# tenth and a third of their size, which the page unpacks itself, so that a plain static server
+# that compresses nothing still sends the title's bytes in a fraction of the time. -n keeps the
+# files the same from build to build (no name, no time inside).
+find_program(KEST_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/kestrovan.data ${CMAKE_BINARY_DIR}/kestrovan.data.js
+         ${CMAKE_BINARY_DIR}/kestrovan.data.gz
   COMMAND ${KEST_PYTHON} ${KEST_FILE_PACKAGER} kestrovan.data
           --preload content/package/image@/kestrovan/image --js-output=kestrovan.data.js
+  COMMAND ${KEST_GZIP} -9 -n -f -k kestrovan.data
   DEPENDS ${CMAKE_BINARY_DIR}/content.stamp
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packaging the pictures for the page")
@@ -70,6 +78,9 @@ target_link_options(kestrovan PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
   -sMINIFY_HTML=0)
 add_dependencies(kestrovan web_package)
+add_custom_command(TARGET kestrovan POST_BUILD
+  COMMAND ${KEST_GZIP} -9 -n -f -k kestrovan.wasm
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The replay tool under node, beside the page: the same options and trace as the Linux tool,
 # reading charts, scripts and content from the host's files.

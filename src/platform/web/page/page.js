@@ -587,6 +587,52 @@
   }
   dialog.addEventListener('close', showEnded);
 
+  // ---- the game's bytes --------------------------------------------------------------------
+  // The pictures' package and the game's code are fetched gzipped (a tenth and a third of their
+  // size: most of what the title waits for on a slow link) where the browser can unpack a stream,
+  // and from the moment the page opens, while it settles which tab runs the game. A browser
+  // without DecompressionStream leaves both to emscripten's loaders, which fetch the plain files.
+  const packed = typeof DecompressionStream === 'function' && typeof Response === 'function'
+    ? { loaded: {}, total: {} } : null;
+  if (packed) {
+    packed.data = fetchPacked('kestrovan.data.gz');
+    packed.wasm = fetchPacked('kestrovan.wasm.gz');
+    // Used or not (another tab may hold the game), a failure is reported only once it matters.
+    packed.data.catch(() => {});
+    packed.wasm.catch(() => {});
+  }
+
+  async function fetchPacked(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(name + ' could not be fetched (HTTP ' + response.status + ')');
+    packed.total[name] = Number(response.headers.get('Content-Length')) || 0;
+    packed.loaded[name] = 0;
+    const parts = [];
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      packed.loaded[name] += value.length;
+      showPackedProgress();
+    }
+    const blob = new Blob(parts);
+    const head = new Uint8Array(await blob.slice(0, 2).arrayBuffer());
+    // A server that labels .gz files "Content-Encoding: gzip" has had the browser unpack them.
+    if (head[0] !== 0x1f || head[1] !== 0x8b) return blob.arrayBuffer();
+    return new Response(blob.stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  }
+
+  function showPackedProgress() {
+    let loaded = 0;
+    let total = 0;
+    for (const name of Object.keys(packed.total)) {
+      loaded += packed.loaded[name];
+      total += packed.total[name];
+    }
+    if (total > 0 && page.state === 'loading') progress.value = loaded / total;
+  }
+
   // ---- start-up -----------------------------------------------------------------------------
   let gameStarted = false;
 
@@ -619,7 +665,28 @@
       kestAudioFrames: window.kestrovanTouch ? window.kestrovanTouch.audioFrames : 0,
     };
     message.textContent = 'Loading…';
-    loadScripts(['kestrovan.data.js', 'kestrovan.js']);
+    if (!packed) {
+      loadScripts(['kestrovan.data.js', 'kestrovan.js']);
+      return;
+    }
+    // The package's loader takes the unpacked bytes at once when they are there as it runs, so it
+    // runs once they are; the game's code is compiled from its unpacked bytes.
+    let packageBytes = null;
+    Module.getPreloadedPackage = () => {
+      const bytes = packageBytes;
+      packageBytes = null;
+      return bytes;
+    };
+    Module.instantiateWasm = (imports, receive) => {
+      packed.wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((result) => receive(result.instance, result.module),
+              (error) => loadError(describe(error)));
+      return {};
+    };
+    packed.data.then((bytes) => {
+      packageBytes = bytes;
+      loadScripts(['kestrovan.data.js', 'kestrovan.js']);
+    }, (error) => loadError(describe(error)));
   }
 
   function loadScripts(names) {
