@@ -138,104 +138,143 @@ TEST_F(ChartFile, ASmallerChartLeavesTheHigherMeasuresInPlace) {
   EXPECT_EQ(chart::state.ChartEvents.size(), 2u);
 }
 
-TEST(Catalogue, RowsFollowTheirLinePatterns) {
-  struct Row {
-    int16_t chartId, level;
-    const char* tempo;
-    const char* lines;  // which of T1 T2 A1 A2 are filled
-    int16_t hasAlt, altLevel;
-    const char* altTempo;
-    const char* altLines;
-  } rows[] = {
-      {0, 1, "106", "T1 A1", 0, 0, "", ""},
-      {2, 2, "172", "T1 A1", 0, 0, "", ""},
-      {4, 2, "115", "T1 T2 A1", 1, 7, "115", "T1 T2 A1 A2"},
-      {6, 3, "155", "T1 T2 A1 A2", 0, 0, "", ""},
-      {8, 3, "152", "T1 T2 A1", 0, 0, "", ""},
-      {10, 3, "170", "T1 A1", 0, 0, "", ""},
-      {12, 4, "112", "T1 A1", 0, 0, "", ""},
-      {14, 4, "153", "T1 T2 A1", 1, 7, "153", "T1 T2 A1"},
-      {16, 4, "147", "T1 T2 A1", 1, 7, "131", "T1 T2 A1 A2"},
-      {18, 5, "156", "T1 A1", 1, 7, "156", "T1 T2 A1 A2"},
-      {20, 5, "160", "T1 A1", 1, 7, "???", "T1 T2 A1 A2"},
-      {22, 6, "122", "T1 T2 A1", 0, 0, "", ""},
-      {24, 6, "115", "T1 A1", 1, 7, "???", "T1 T2 A1"},
-      {26, 7, "123", "T1 A1", 0, 0, "", ""},
-  };
-  auto pattern = [](const std::string& t1, const std::string& t2, const std::string& a1,
-                    const std::string& a2) {
-    std::string p;
-    for (auto [text, name] : {std::pair{&t1, "T1"}, {&t2, "T2"}, {&a1, "A1"}, {&a2, "A2"}}) {
-      if (text->empty()) continue;
-      if (!p.empty()) p += ' ';
-      p.append(name);
+// The rows the song list shows, made from the song records: the formats' limits (16 rows, the
+// score file's 32 records, 15 characters a banner line), the order by level, and a row's fields
+// filled exactly where it has the chart they describe.
+TEST(Catalogue, RowsFitTheFormatsAndFollowTheRecords) {
+  const std::vector<chart::SongInfo> rows = chart::BuiltInSongs();
+  ASSERT_FALSE(rows.empty());
+  ASSERT_LE(rows.size(), 16u);
+  ASSERT_EQ(rows.size(), chart::Songs().size());
+  std::set<std::string> folders;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const chart::SongInfo& s = rows[r];
+    SCOPED_TRACE(s.Folder);
+    EXPECT_TRUE(folders.insert(s.Folder).second) << "two rows share a folder";
+    EXPECT_EQ(s.ChartId, chart::ChartIdOf(static_cast<int32_t>(r), false));
+    if (r > 0) {
+      EXPECT_GE(s.Level, rows[r - 1].Level) << "rows are ordered by level";
     }
-    return p;
-  };
-  std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
-  ASSERT_EQ(songs.size(), 14u);
-  for (size_t r = 0; r < songs.size(); ++r) {
-    const chart::SongInfo& s = songs[r];
-    const Row& want = rows[r];
-    EXPECT_EQ(s.ChartId, want.chartId);
-    EXPECT_EQ(s.Level, want.level);
-    EXPECT_EQ(s.TempoText, want.tempo);
-    EXPECT_EQ(pattern(s.Title1, s.Title2, s.Artist1, s.Artist2), want.lines) << r;
-    EXPECT_EQ(s.HasAlt, want.hasAlt);
-    EXPECT_EQ(s.AltLevel, want.altLevel);
-    EXPECT_EQ(s.AltTempoText, want.altTempo);
-    EXPECT_EQ(pattern(s.AltTitle1, s.AltTitle2, s.AltArtist1, s.AltArtist2), want.altLines) << r;
-    for (const std::string* text : {&s.Title1, &s.Title2, &s.Artist1, &s.Artist2, &s.AltTitle1,
-                                    &s.AltTitle2, &s.AltArtist1, &s.AltArtist2}) {
-      EXPECT_LE(text->size(), 15u) << *text;
-      for (char c : *text) EXPECT_TRUE(c >= 32 && c <= 126) << *text;
+    EXPECT_EQ(s.HasAlt, chart::Songs()[r].alt ? 1 : 0);
+    struct Chart {
+      bool there;
+      int16_t id, level;
+      const std::string *title1, *title2, *artist1, *artist2, *tempo;
+    } charts[] = {
+        {true, s.ChartId, s.Level, &s.Title1, &s.Title2, &s.Artist1, &s.Artist2, &s.TempoText},
+        {s.HasAlt == 1, static_cast<int16_t>(s.ChartId + 1), s.AltLevel, &s.AltTitle1, &s.AltTitle2,
+         &s.AltArtist1, &s.AltArtist2, &s.AltTempoText},
+    };
+    for (const Chart& c : charts) {
+      SCOPED_TRACE(c.id);
+      const chart::ChartEntry* entry = chart::FindChart(c.id);
+      ASSERT_EQ(entry != nullptr, c.there);
+      if (!c.there) {
+        EXPECT_EQ(c.level, 0);
+        for (const std::string* text : {c.title1, c.title2, c.artist1, c.artist2, c.tempo})
+          EXPECT_EQ(*text, "");
+        continue;
+      }
+      EXPECT_GE(c.level, 1);
+      EXPECT_LE(c.level, 7);
+      EXPECT_NE(*c.title1, "");
+      EXPECT_NE(*c.artist1, "");
+      // The tempo shown is the one the chart starts at, or "???" for one that keeps shifting.
+      EXPECT_TRUE(*c.tempo == std::to_string(entry->bpm) || *c.tempo == "???") << *c.tempo;
+      for (const std::string* text : {c.title1, c.title2, c.artist1, c.artist2}) {
+        EXPECT_LE(text->size(), 15u) << *text;
+        for (char ch : *text) EXPECT_TRUE(ch >= 32 && ch <= 126) << *text;
+      }
     }
   }
 }
 
-TEST(Catalogue, ChartTableHoldsTheNumbersOfEveryChart) {
-  struct Entry {
-    int16_t id, bpm;
-    int32_t notes;
-    int sounds, lowest, highest, sharesWith;  // sharesWith: the chart whose list it uses, or -1
-  } entries[] = {
-      {0, 106, 211, 128, 2, 144, -1},  {2, 172, 177, 91, 1, 91, -1},
-      {4, 115, 181, 132, 1, 140, -1},  {5, 115, 590, 132, 1, 140, 4},
-      {6, 155, 338, 130, 1, 131, -1},  {8, 152, 386, 167, 1, 167, -1},
-      {10, 170, 356, 86, 1, 88, -1},   {12, 112, 395, 252, 1, 254, -1},
-      {14, 153, 391, 32, 1, 49, -1},   {15, 153, 688, 30, 1, 46, -1},
-      {16, 147, 422, 250, 1, 250, -1}, {17, 131, 516, 42, 20, 208, -1},
-      {18, 156, 450, 83, 1, 89, -1},   {19, 156, 729, 83, 1, 89, 18},
-      {20, 160, 450, 46, 1, 53, -1},   {21, 168, 653, 46, 1, 53, 20},
-      {22, 122, 683, 203, 1, 254, -1}, {24, 115, 631, 176, 2, 180, -1},
-      {25, 115, 942, 176, 2, 180, 24}, {26, 123, 777, 253, 1, 255, -1},
-  };
-  ASSERT_EQ(chart::ChartTable().size(), std::size(entries));
-  for (const Entry& want : entries) {
-    const chart::ChartEntry* e = chart::FindChart(want.id);
-    ASSERT_NE(e, nullptr) << want.id;
-    EXPECT_EQ(e->bpm, want.bpm) << want.id;
-    EXPECT_EQ(e->noteTotal, want.notes) << want.id;
-    ASSERT_EQ(static_cast<int>(e->sounds.size()), want.sounds) << want.id;
-    EXPECT_EQ(e->sounds.front().slot, want.lowest) << want.id;
-    EXPECT_EQ(e->sounds.back().slot, want.highest) << want.id;
-    for (size_t i = 1; i < e->sounds.size(); ++i)
-      EXPECT_LT(e->sounds[i - 1].slot, e->sounds[i].slot) << want.id;
-    bool alt = want.id % 2 == 1;
-    EXPECT_EQ(e->chartFile, e->folder + (alt ? "_a.kvn" : ".kvn"));
-    if (alt) {
-      EXPECT_EQ(e->folder, chart::FindChart(want.id - 1)->folder);
-    }
-    if (want.sharesWith >= 0) {
-      const chart::ChartEntry* base = chart::FindChart(want.sharesWith);
-      ASSERT_EQ(e->sounds.size(), base->sounds.size());
-      for (size_t i = 0; i < e->sounds.size(); ++i) {
-        EXPECT_EQ(e->sounds[i].slot, base->sounds[i].slot);
-        EXPECT_EQ(e->sounds[i].file, base->sounds[i].file);
+// One entry per chart of every row: its files in the row's folder, a tempo the chart format
+// holds, and a sound list of the record's shape (count, first and last slot) in slots 1..255.
+TEST(Catalogue, ChartTableHoldsEveryChartOfEveryRecord) {
+  size_t charts = 0;
+  for (size_t r = 0; r < chart::Songs().size(); ++r) {
+    const chart::SongRecord& song = chart::Songs()[r];
+    SCOPED_TRACE(song.folder);
+    for (bool alt : {false, true}) {
+      const int32_t id = chart::ChartIdOf(static_cast<int32_t>(r), alt);
+      const chart::ChartEntry* e = chart::FindChart(id);
+      if (alt && !song.alt) {
+        EXPECT_EQ(e, nullptr) << id;
+        continue;
+      }
+      ++charts;
+      ASSERT_NE(e, nullptr) << id;
+      const chart::ChartRecord& record = alt ? *song.alt : song.normal;
+      EXPECT_EQ(e->folder, song.folder);
+      EXPECT_EQ(e->chartFile, e->folder + (alt ? "_a.kvn" : ".kvn"));
+      EXPECT_EQ(e->bpm, record.bpm);
+      EXPECT_GE(e->bpm, 1);
+      EXPECT_EQ(e->noteTotal, record.notes);
+      EXPECT_GT(e->noteTotal, 0);
+      // An alternative without a list of its own plays its normal chart's.
+      const chart::Palette& shape =
+          alt && song.alt->sounds.count == 0 ? song.normal.sounds : record.sounds;
+      ASSERT_EQ(static_cast<int>(e->sounds.size()), shape.count) << id;
+      EXPECT_EQ(e->sounds.front().slot, shape.lowest) << id;
+      EXPECT_EQ(e->sounds.back().slot, shape.highest) << id;
+      EXPECT_GE(e->sounds.front().slot, 1) << id;
+      EXPECT_LE(e->sounds.back().slot, 255) << id;
+      for (size_t i = 1; i < e->sounds.size(); ++i)
+        EXPECT_LT(e->sounds[i - 1].slot, e->sounds[i].slot) << id;
+      if (alt && song.alt->sounds.count == 0) {
+        const chart::ChartEntry* base = chart::FindChart(id - 1);
+        ASSERT_EQ(e->sounds.size(), base->sounds.size());
+        for (size_t i = 0; i < e->sounds.size(); ++i) {
+          EXPECT_EQ(e->sounds[i].slot, base->sounds[i].slot);
+          EXPECT_EQ(e->sounds[i].file, base->sounds[i].file);
+        }
       }
     }
   }
-  for (int id : {1, 3, 7, 9, 11, 13, 23, 27, 31, -1, 32}) EXPECT_EQ(chart::FindChart(id), nullptr);
+  EXPECT_EQ(chart::ChartTable().size(), charts);
+  const int32_t beyond = chart::ChartIdOf(static_cast<int32_t>(chart::Songs().size()), false);
+  for (int32_t id : {-1, beyond, beyond + 1, 32}) EXPECT_EQ(chart::FindChart(id), nullptr) << id;
+}
+
+// The palette of a sound list: a range takes the scale's notes only, '*n' takes n slots, '+'
+// marks the instruments that get extra voices up to the count, and the spare slots fall
+// between the groups.
+TEST(Catalogue, SoundListsExpandTheirPalettes) {
+  auto files = [](const std::vector<chart::SoundPair>& list) {
+    std::string out;
+    for (const chart::SoundPair& p : list) out += std::to_string(p.slot) + ":" + p.file + " ";
+    return out;
+  };
+  struct Case {
+    const char* name;
+    const char* scale;
+    chart::Palette shape;
+    const char* want;
+  } cases[] = {
+      {"a range in the scale",
+       "d minor",
+       {3, 1, 3, "harp:d4-f4"},
+       "1:harp_d4.wav 2:harp_e4.wav 3:harp_f4.wav "},
+      {"a note beyond the scale",
+       "d minor",
+       {2, 1, 2, "harp_cs4 harp:d4-d4"},
+       "1:harp_cs4.wav 2:harp_d4.wav "},
+      {"copies", "c major", {3, 1, 3, "kick*3"}, "1:kick.wav 2:kick.wav 3:kick.wav "},
+      {"extra voices",
+       "c major",
+       {5, 1, 5, "kick +hat:c4-d4"},
+       "1:kick.wav 2:hat_c4.wav 3:hat_d4.wav 4:hat_c4.wav 5:hat_d4.wav "},
+      {"spare slots between groups",
+       "c major",
+       {3, 2, 9, "kick | snare | hat"},
+       "2:kick.wav 5:snare.wav 9:hat.wav "},
+  };
+  for (const Case& c : cases) {
+    const chart::SongRecord song{.folder = "x", .scale = c.scale, .normal = {.sounds = c.shape}};
+    EXPECT_EQ(files(chart::SoundList(song, false)), c.want) << c.name;
+    EXPECT_EQ(files(chart::SoundList(song, true)), c.want) << c.name << ": no alternative list";
+  }
 }
 
 class Loading : public GameTest {
@@ -258,11 +297,12 @@ TEST_F(Loading, LoadSetsTempoNoteTotalSoundsAndChart) {
   PlaceSound(5, 1, {'n', 'o', 't', 'a', 'w', 'a', 'v'});  // unplayable: silent slot
   chart::state.SelectedChart = 5;
   EXPECT_EQ(RunUntilExit([] { chart::LoadBMS(); }), -1);
-  EXPECT_EQ(chart::state.ChartBpm, 115);
-  EXPECT_EQ(chart::state.NoteTotal, 590);
-  EXPECT_DOUBLE_EQ(chart::state.MsPerTick, 60000.0 / 115 / 48);
+  const chart::ChartEntry* entry = chart::FindChart(5);
+  EXPECT_EQ(chart::state.ChartBpm, entry->bpm);
+  EXPECT_EQ(chart::state.NoteTotal, entry->noteTotal);
+  EXPECT_DOUBLE_EQ(chart::state.MsPerTick, 60000.0 / entry->bpm / 48);
   EXPECT_EQ(chart::state.ChartEvents.size(), 7u);
-  const auto& sounds = chart::FindChart(5)->sounds;
+  const auto& sounds = entry->sounds;
   EXPECT_TRUE(chart::SlotFilled(sounds[0].slot));
   EXPECT_FALSE(chart::SlotFilled(sounds[1].slot));  // corrupt
   EXPECT_FALSE(chart::SlotFilled(sounds[2].slot));  // missing
@@ -329,24 +369,33 @@ TEST_F(Loading, DamagedChartsEndInTheReportNamingLoadBMS) {
   EXPECT_EQ(app::state.LastExit.number, 53);
 }
 
-TEST_F(Loading, BuiltInChartSeventeenLeavesTheLowSlotsEmpty) {
+// A chart whose list starts high leaves the slots below it empty even after a chart that
+// filled them (the built-in chart whose list starts highest, after the one that starts lowest).
+TEST_F(Loading, ABuiltInChartWhoseListStartsHighLeavesTheLowSlotsEmpty) {
   testing_support::LinkContent(dir.path);
-  chart::state.SelectedChart = 26;  // fills slots 1..255
+  const chart::ChartEntry *low = nullptr, *high = nullptr;
+  for (const chart::ChartEntry& e : chart::ChartTable()) {
+    if (!low || e.sounds.front().slot < low->sounds.front().slot) low = &e;
+    if (!high || e.sounds.front().slot > high->sounds.front().slot) high = &e;
+  }
+  ASSERT_LT(low->sounds.front().slot, high->sounds.front().slot);
+  chart::state.SelectedChart = low->id;
   chart::LoadBMS();
-  EXPECT_TRUE(chart::SlotFilled(1));
-  chart::state.SelectedChart = 17;
+  EXPECT_TRUE(chart::SlotFilled(low->sounds.front().slot));
+  chart::state.SelectedChart = high->id;
   chart::LoadBMS();
-  for (int slot = 0; slot < 20; ++slot) EXPECT_FALSE(chart::SlotFilled(slot)) << slot;
-  EXPECT_TRUE(chart::SlotFilled(20));
-  EXPECT_TRUE(chart::SlotFilled(208));
+  for (int slot = 0; slot < high->sounds.front().slot; ++slot)
+    EXPECT_FALSE(chart::SlotFilled(slot)) << slot;
+  EXPECT_TRUE(chart::SlotFilled(high->sounds.front().slot));
+  EXPECT_TRUE(chart::SlotFilled(high->sounds.back().slot));
   // Loading the same chart again gives the same state.
   int filled = 0;
   for (int slot = 0; slot < 256; ++slot) filled += chart::SlotFilled(slot);
   chart::LoadBMS();
   int again = 0;
   for (int slot = 0; slot < 256; ++slot) again += chart::SlotFilled(slot);
-  EXPECT_EQ(filled, 42);
-  EXPECT_EQ(again, 42);
+  EXPECT_EQ(filled, static_cast<int>(high->sounds.size()));
+  EXPECT_EQ(again, filled);
 }
 
 class SoundBank : public GameTest {};

@@ -89,7 +89,9 @@ std::vector<double> AudibleLengths(const chart::ChartEntry& e) {
   return out;
 }
 
-TEST(Content, EveryChartIsInTheBuildFolder) { EXPECT_EQ(Charts().size(), 20u); }
+TEST(Content, EveryChartIsInTheBuildFolder) {
+  EXPECT_EQ(Charts().size(), chart::ChartTable().size());
+}
 
 TEST(Content, ChartsMeetTheTableAndThePlayabilityRules) {
   for (const LoadedChart& c : Charts()) {
@@ -134,7 +136,11 @@ TEST(Content, TempoChangesAndStopsAreUsed) {
       stop |= e.Kind == chart::kStop;
     }
     withStops += stop;
-    if (c.entry->id == 17 || c.entry->id == 21 || c.entry->id == 25) {
+    // The song list shows "???" for a chart whose tempo shifts.
+    const chart::SongRecord* song = chart::FindSong(c.entry->folder);
+    ASSERT_NE(song, nullptr) << c.entry->chartFile;
+    const bool hidden = (c.entry->id % 2 ? song->alt->tempoHidden : song->normal.tempoHidden);
+    if (c.entry->id == 17 || hidden) {
       EXPECT_TRUE(tempo) << c.entry->chartFile << " should change its tempo";
     }
   }

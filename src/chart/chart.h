@@ -1,9 +1,10 @@
-// chart.h: the chart in memory and its reader, the song catalogue and chart table, the chart
-// loader, and the bank of 256 sound slots.
+// chart.h: the chart in memory and its reader, the song records with the catalogue and chart
+// table made from them, the chart loader, and the bank of 256 sound slots.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,43 @@ std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
                                     const std::vector<MeasureSpan>& measures,
                                     const std::vector<BarLine>& bars);
 
+// ---- songs ------------------------------------------------------------------------------
+
+// A chart's sound list, written as a palette of the song's scale (sound_lists.cpp says how).
+struct Palette {
+  int count = 0;                // files in the list: the instruments marked '+' get extra voices
+  int lowest = 0, highest = 0;  // the list's first and last slot
+  const char* tokens = "";      // groups of tokens
+};
+// One chart of a song: what the song list shows of it, what a load sets, what it plays.
+struct ChartRecord {
+  const char *title1 = "", *title2 = "", *artist1 = "", *artist2 = "";  // the banner lines
+  int16_t level = 0;                                                    // 1 to 7 stars
+  int16_t bpm = 0;           // the tempo it starts at: the clock's, the music's, the one shown
+  bool tempoHidden = false;  // the song list shows "???" (for a tempo that keeps shifting)
+  int32_t notes = 0;         // note total: the generator's chart cutter must pick exactly this
+  Palette sounds = {};       // empty on an alternative that plays its normal chart's list
+};
+// A song: the one record its catalogue row, its charts, its sound lists, its picture and its
+// music are made from.
+struct SongRecord {
+  const char* folder = "";  // its folder under "sound": its key, also in the generator
+  const char* scale = "";   // "<tonic> major|minor": the sound lists' pitches, the music's key
+  ChartRecord normal = {};
+  std::optional<ChartRecord> alt = {};  // the alternative (harder) chart, if it has one
+};
+// Every song, in catalogue order (rows are ordered by level).
+const std::vector<SongRecord>& Songs();
+// The record of a song folder, or nullptr.
+const SongRecord* FindSong(const std::string& folder);
+
+// A scale's tonic (pitch class, 0 = C) and mode, from "<tonic> major|minor".
+struct Key {
+  int tonic = 0;
+  bool minor = false;
+};
+Key KeyOf(const std::string& scale);
+
 // ---- catalogue --------------------------------------------------------------------------
 
 // A catalogue row; what a row leaves out is empty or 0 (a row without an alternative chart).
@@ -112,7 +150,7 @@ constexpr int32_t ChartIdOf(int32_t row, bool alt) { return 2 * row + (alt ? 1 :
 // The catalogue row of a chart id; the row's pictures and banners sit at this index.
 constexpr int32_t RowOfChart(int32_t id) { return id / 2; }
 
-// The 14 built-in catalogue rows, ChartId set from each row's place.
+// The built-in catalogue rows, one per song record, ChartId set from each row's place.
 std::vector<SongInfo> BuiltInSongs();
 // Fills SongList with the built-in rows and tells the platform which song folders the game will
 // ask for, in catalogue order.
@@ -136,11 +174,8 @@ struct ChartEntry {
   std::vector<SoundPair> sounds;  // ascending slot order
 };
 
-// The sound list of a song's normal or alternative chart (pairs in ascending slot order), by
-// the song's folder; empty for a folder with no lists.
-std::vector<SoundPair> BuiltInSoundList(const std::string& folder, bool alt);
-// The folders that have sound lists, in the lists' order.
-std::vector<std::string> SoundListFolders();
+// The sound list of a song's normal or alternative chart, pairs in ascending slot order.
+std::vector<SoundPair> SoundList(const SongRecord& song, bool alt);
 
 // The built-in chart table, one entry per chart id.
 const std::vector<ChartEntry>& ChartTable();
@@ -153,7 +188,7 @@ const ChartEntry* FindChart(int32_t id);
 // One instance, zero at process start; a reset assigns a fresh State (after emptying the sound
 // bank, whose slots hold sounds of the platform's).
 struct State {
-  std::vector<SongInfo> SongList;  // 14 rows, filled by StartUp
+  std::vector<SongInfo> SongList;  // the catalogue rows, filled by StartUp
   int16_t SelectedChart = 0;       // chart id chosen on the select screen (the score table index)
   std::vector<ChartEvent> ChartEvents;          // the loaded chart, in file order
   int16_t LastMeasure = 0;                      // index of the last measure (count - 1)

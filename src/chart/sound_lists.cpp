@@ -1,4 +1,5 @@
-// sound_lists.cpp: which WAV file sits in which sound slot, for every built-in chart.
+// sound_lists.cpp: which WAV file sits in which sound slot, for every built-in chart, from the
+// palettes of the song records (songs.cpp).
 //
 // Each list is written as a song's palette: drums by name, pitched instruments as a range of
 // the song's scale ("lead:c4-f5" is every scale note from C4 to F5, one file each, named like
@@ -7,7 +8,6 @@
 // until the count is reached. A note beyond the scale is named as its file ("harp_cs4"). '|'
 // separates groups; unused slots fall between groups so the list starts on its lowest slot and
 // ends on its highest.
-#include <optional>
 #include <sstream>
 
 #include "chart/chart.h"
@@ -15,85 +15,6 @@
 namespace chart {
 
 namespace {
-
-struct PaletteList {
-  int count;
-  int lowest;
-  int highest;
-  const char* scale;    // "<tonic> major|minor"
-  const char* palette;  // groups of tokens
-};
-
-// A song's lists, keyed by its folder: the normal chart's, and the alternative chart's where it
-// has sounds of its own (the other alternatives play the normal chart's list).
-struct SongLists {
-  const char* folder;
-  PaletteList normal;
-  std::optional<PaletteList> alt{};
-};
-
-constexpr SongLists kLists[] = {
-    {"lantern",
-     {128, 2, 144, "f major",
-      "kick*3 snare*3 +hat ohat crash rim shaker | bass:f2-f3 | ep:a3-d5 ep_cs4 | "
-      "flute:c4-a5 | glock:c5-c6"}},
-    {"copper",
-     {91, 1, 91, "e minor",
-      "kick*3 snare*3 snareg +hat ohat crash tomh toml ride | bass:e1-e2 | stab:e3-g4 | "
-      "square:e4-g5"}},
-    {"tidepool",
-     {132, 1, 140, "d major",
-      "kick +hat shaker crash snare*3 | sub:d2-d3 | pad:a3-d5 | marimba:d4-a5 | bells:a4-d6"}},
-    {"orchard",
-     {130, 1, 131, "a minor",
-      "kick*3 snare*3 +hat ohat crash ride tomh tomm toml | bass:a1-a2 | power:a2-e4 | "
-      "brass:a3-e5"}},
-    {"ferry",
-     {167, 1, 167, "c minor",
-      "kick*3 snare*3 +hat ohat clap crash tomh toml | bass:c2-c3 | pad:g3-c5 | saw:c4-g5 | "
-      "sparkle:c5-c6"}},
-    {"comet",
-     {86, 1, 88, "g major",
-      "kick*3 snare*3 +hat noise crash | bass:g1-g2 | square:b3-d5 | triangle:g4-d6"}},
-    {"velvet",
-     {252, 1, 254, "as minor",
-      "kick*3 snare*3 ghost +hat ohat crash clap tomh toml cowbell conga | bass:as1-f3 | "
-      "clav:f3-as4 | brass:as3-f5 | strings:f3-f4"}},
-    {"cathedral",
-     {32, 1, 49, "d minor",
-      "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
-      "bells:d5-g5"},
-     PaletteList{
-         30, 1, 46, "d minor",
-         "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 | harp_cs4 harp:d4-d5 | "
-         "bells:d5-e5"}},
-    {"kite",
-     {250, 1, 250, "e major",
-      "kick*3 congah congal bongo +shaker tamb clap crash | bass:e2-e3 | accordion:b3-e5 | "
-      "whistle:e5-b6 | mandolin:e4-e5"},
-     PaletteList{42, 20, 208, "e major",
-                 "kickeve congaeve shakereve crasheve | basseve:e2-b2 | accoeve:b3-b4 | "
-                 "+whistleeve:e5-e6 | harpeve:e4-e5"}},
-    {"rust",
-     {83, 1, 89, "fs minor",
-      "kick*3 snare*3 +hat ohat clap crash noise anvil grind | bass:fs1-fs2 | stab:cs3-fs4 | "
-      "lead:fs4-cs6"}},
-    {"starling",
-     {46, 1, 53, "a major",
-      "kick*3 clap*3 +hat ohat crash | bass:a1-a2 | pad:e3-a4 | pluck:a4-e6"}},
-    {"moth",
-     {203, 1, 254, "ds major",
-      "kick*3 snare*3 ride +hat ohat crash rim | bass:ds2-as3 bass_e2 bass_fs2 bass_a2 bass_b2 | "
-      "piano:as3-ds5 | trumpet:ds4-as5 trumpet_fs4 trumpet_cs5 trumpet_fs5"}},
-    {"aurora",
-     {176, 2, 180, "b minor",
-      "kick*3 snare*3 +hat ohat crash tom clap impact | bass:b1-b2 | pad:fs3-b4 | bell:b4-fs6 | "
-      "shimmer:fs5-fs6"}},
-    {"lighthouse",
-     {253, 1, 255, "cs minor",
-      "kick*3 snare*3 tomh tomm toml crash +hat taiko | bass:cs2-cs3 | choir:gs3-cs5 | "
-      "strings:cs3-cs5 | bell:cs5-gs6"}},
-};
 
 const char* kNoteNames[12] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
 
@@ -122,19 +43,16 @@ struct Token {
   bool fill = false;
 };
 
-std::vector<std::vector<Token>> ParsePalette(const PaletteList& shape) {
-  std::istringstream scaleText(shape.scale);
-  std::string tonicName, modeName;
-  scaleText >> tonicName >> modeName;
+std::vector<std::vector<Token>> ParsePalette(const std::string& scale, const Palette& shape) {
   static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
   static const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
-  const int* steps = modeName == "major" ? kMajor : kMinor;
-  int tonic = PitchClass(tonicName);
+  const Key key = KeyOf(scale);
+  const int* steps = key.minor ? kMinor : kMajor;
   bool inScale[12] = {};
-  for (int i = 0; i < 7; ++i) inScale[(tonic + steps[i]) % 12] = true;
+  for (int i = 0; i < 7; ++i) inScale[(key.tonic + steps[i]) % 12] = true;
 
   std::vector<std::vector<Token>> groups(1);
-  std::istringstream in(shape.palette);
+  std::istringstream in(shape.tokens);
   std::string word;
   while (in >> word) {
     if (word == "|") {
@@ -168,8 +86,8 @@ std::vector<std::vector<Token>> ParsePalette(const PaletteList& shape) {
   return groups;
 }
 
-std::vector<SoundPair> Expand(const PaletteList& shape) {
-  std::vector<std::vector<Token>> groups = ParsePalette(shape);
+std::vector<SoundPair> Expand(const std::string& scale, const Palette& shape) {
+  std::vector<std::vector<Token>> groups = ParsePalette(scale, shape);
   // Each group's files in order; the extra voices are added round the marked instruments.
   std::vector<std::vector<std::string>> files(groups.size());
   int total = 0;
@@ -214,16 +132,16 @@ std::vector<SoundPair> Expand(const PaletteList& shape) {
 
 }  // namespace
 
-std::vector<SoundPair> BuiltInSoundList(const std::string& folder, bool alt) {
-  for (const SongLists& lists : kLists)
-    if (folder == lists.folder) return Expand(alt && lists.alt ? *lists.alt : lists.normal);
-  return {};
+Key KeyOf(const std::string& scale) {
+  std::istringstream text(scale);
+  std::string tonicName, modeName;
+  text >> tonicName >> modeName;
+  return {.tonic = PitchClass(tonicName), .minor = modeName != "major"};
 }
 
-std::vector<std::string> SoundListFolders() {
-  std::vector<std::string> folders;
-  for (const SongLists& lists : kLists) folders.push_back(lists.folder);
-  return folders;
+std::vector<SoundPair> SoundList(const SongRecord& song, bool alt) {
+  const bool own = alt && song.alt && song.alt->sounds.count > 0;
+  return Expand(song.scale, own ? song.alt->sounds : song.normal.sounds);
 }
 
 }  // namespace chart

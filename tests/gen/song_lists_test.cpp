@@ -1,6 +1,6 @@
-// song_lists_test.cpp: the four lists that describe a song (the catalogue rows, the sound
-// lists, the art and the music) are keyed by the song's folder: each names every folder of the
-// chart table once, and what they say of a song agrees with the chart table.
+// song_lists_test.cpp: the generator's art and music are found by the folder of a song record:
+// each names every record's folder once, and the music agrees with the catalogue row and the
+// sound lists made from the record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +15,9 @@
 
 namespace {
 
-std::vector<std::string> CatalogueFolders() {
+std::vector<std::string> RecordFolders() {
   std::vector<std::string> folders;
-  for (const chart::SongInfo& row : chart::BuiltInSongs()) folders.push_back(row.Folder);
+  for (const chart::SongRecord& song : chart::Songs()) folders.push_back(song.folder);
   return folders;
 }
 
@@ -39,13 +39,12 @@ const music::Song* FindSong(const std::vector<music::Song>& songs, const std::st
   return nullptr;
 }
 
-TEST(SongLists, EachListNamesEveryFolderOfTheChartTableOnce) {
-  std::set<std::string> tableFolders;
-  for (const chart::ChartEntry& e : chart::ChartTable()) tableFolders.insert(e.folder);
-  ASSERT_FALSE(tableFolders.empty());
+TEST(SongLists, EachListNamesEveryRecordsFolderOnce) {
+  std::set<std::string> recordFolders;
+  for (const std::string& folder : RecordFolders()) recordFolders.insert(folder);
+  ASSERT_FALSE(recordFolders.empty());
   const std::pair<const char*, std::vector<std::string>> lists[] = {
-      {"catalogue", CatalogueFolders()},
-      {"sound lists", chart::SoundListFolders()},
+      {"records", RecordFolders()},
       {"art", ArtFolders()},
       {"music", MusicFolders()},
   };
@@ -53,7 +52,7 @@ TEST(SongLists, EachListNamesEveryFolderOfTheChartTableOnce) {
     std::set<std::string> seen;
     for (const std::string& folder : folders)
       EXPECT_TRUE(seen.insert(folder).second) << name << " names " << folder << " twice";
-    EXPECT_EQ(seen, tableFolders) << name << " and the chart table name different folders";
+    EXPECT_EQ(seen, recordFolders) << name << " and the records name different folders";
   }
 }
 

@@ -58,8 +58,8 @@ using Pattern = std::vector<std::pair<std::string, std::string>>;
 // Everything the composer needs to write one arrangement. A song writes it as one designated
 // initialiser; members without a value of their own start empty ({}), so it may leave them out.
 struct SongDef {
-  int bpm = 120;
-  int tonic = 60;  // pitch class in the low bits: tonic % 12
+  // The key, from the song record's scale (AllSongs sets it).
+  int tonic = 0;  // pitch class in the low bits: tonic % 12
   Mode mode = Mode::Major;
   int beats = 4;  // beats per bar: 4 (16 steps) or 3 (12 steps)
   bool swing = false;
@@ -138,7 +138,7 @@ void Take(T& value, const std::optional<T>& change) {
 // An alternative arrangement made from a song's own: the parts set here replace the song's,
 // every other part stays as it is.
 struct Remix {
-  std::optional<int> bpm{}, beats{};
+  std::optional<int> beats{};
   std::optional<uint64_t> seed{};
   std::optional<std::vector<Section>> sections{};
   std::optional<std::array<Pattern, 4>> drums{};
@@ -152,7 +152,7 @@ struct Remix {
 // A song: its arrangement, its alternative (a remix of the arrangement or one of its own,
 // neither when the catalogue row has no alternative) and the sounds of its folder.
 struct Song {
-  std::string folder{};  // its key: the folder under "sound" that the chart table names
+  std::string folder{};  // its key: the folder of its record under "sound"
   SongDef normal{};
   std::optional<Remix> remix{};
   std::optional<SongDef> alt{};

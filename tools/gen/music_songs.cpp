@@ -1,10 +1,12 @@
-// music_songs.cpp: the fourteen songs: key, tempo, form, patterns and sounds of each, and
-// the alternative arrangements (remixes) that the harder charts are cut from. Each song is one
-// initialiser keyed by its folder; each tonal patch is one initialiser too, its length, where
-// it sets none, the gate and three releases. `beat` is the song's beat in seconds, so sounds fit
-// the tempo.
+// music_songs.cpp: the music of every song: form, patterns and sounds, and the alternative
+// arrangements (remixes) that the harder charts are cut from; the key and the tempos come from
+// the song's record (src/chart/songs.cpp). Each song is one initialiser, found by its folder in
+// AllSongs; each tonal patch is one initialiser too, its length, where it sets none, the gate
+// and three releases. `beat` is the song's beat in seconds, so sounds fit the tempo.
 #include <algorithm>
+#include <stdexcept>
 
+#include "chart/chart.h"
 #include "chart/timeline.h"
 #include "music.h"
 #include "music_kit.h"
@@ -24,19 +26,21 @@ Section S(const char* name, int bars, int intensity, int prog, char melody, bool
 
 constexpr int32_t kBeat = chart::kTicksPerBeat;
 
+// A song's beat in seconds at the tempo its normal and its alternative chart start at (the
+// record's): sound lengths written in beats fit the tempo.
+struct Beats {
+  double normal = 0, alt = 0;
+};
+
 // Ticks of a bar start in a form, for tempo changes and stops placed by bar number.
 int32_t BarTick(int bar, int beats = 4, int beat = 0) { return bar * beats * kBeat + beat * kBeat; }
 
-// ---- Paper Lanterns: lo-fi pop, F major, 106 ------------------------------------------
-Song Lanterns() {
-  const double beat = 60.0 / 106;
+// ---- Paper Lanterns: lo-fi pop --------------------------------------------------------
+Song Lanterns(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "lantern",
       .normal =
           {
-              .bpm = 106,
-              .tonic = 65,  // F
-              .mode = Mode::Major,
               .seed = 11,
               // The minor iv (B-flat minor) borrowed into the chorus and the bridge: the warm turn
               // home.
@@ -128,15 +132,11 @@ Song Lanterns() {
   };
 }
 
-// ---- Copper Rush: breakbeat, E minor, 172 ---------------------------------------------
-Song Copper() {
+// ---- Copper Rush: breakbeat -----------------------------------------------------------
+Song Copper(const Beats&) {
   return {
-      .folder = "copper",
       .normal =
           {
-              .bpm = 172,
-              .tonic = 64,  // E
-              .mode = Mode::Minor,
               .seed = 23,
               .progressions = {{0, 0, 5, 6}, {0, 3, 5, 4}, {5, 6, 0, 0}, {3, 4, 0, 6}},
               .sections = {S("intro", 8, 0, 0, 0, true), S("a", 16, 1, 0, 'A', true),
@@ -215,16 +215,12 @@ Song Copper() {
   };
 }
 
-// ---- Tidepool Lullaby: ambient chiptune in three, D major, 115 ------------------------
-Song Tidepool() {
-  const double beat = 60.0 / 115;
+// ---- Tidepool Lullaby: ambient chiptune in three --------------------------------------
+Song Tidepool(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "tidepool",
       .normal =
           {
-              .bpm = 115,
-              .tonic = 62,  // D
-              .mode = Mode::Major,
               .beats = 3,
               .seed = 37,
               .progressions = {{0, 3, 5, 4}, {0, 4, 5, 3}, {3, 0, 4, 4}, {5, 3, 0, 4}},
@@ -339,15 +335,11 @@ Song Tidepool() {
   };
 }
 
-// ---- Iron Orchard Overture: synth rock, A minor, 155 ----------------------------------
-Song Orchard() {
+// ---- Iron Orchard Overture: synth rock ------------------------------------------------
+Song Orchard(const Beats&) {
   return {
-      .folder = "orchard",
       .normal =
           {
-              .bpm = 155,
-              .tonic = 69,  // A
-              .mode = Mode::Minor,
               .seed = 53,
               .progressions = {{0, 5, 2, 6}, {0, 6, 5, 4}, {5, 6, 0, 0}, {3, 5, 4, 4}},
               .sections = {S("intro", 8, 0, 0, 0, true, true), S("verse", 16, 1, 0, 'A', true),
@@ -429,16 +421,12 @@ Song Orchard() {
   };
 }
 
-// ---- Neon Ferry to Midnight: synthwave, C minor, 152 ----------------------------------
-Song Ferry() {
-  const double beat = 60.0 / 152;
+// ---- Neon Ferry to Midnight: synthwave ------------------------------------------------
+Song Ferry(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "ferry",
       .normal =
           {
-              .bpm = 152,
-              .tonic = 60,  // C
-              .mode = Mode::Minor,
               .seed = 67,
               .progressions = {{0, 5, 2, 6}, {5, 6, 0, 0}, {3, 5, 6, 0}, {0, 6, 5, 6}},
               .sections = {S("intro", 8, 0, 0, 0), S("verse", 16, 1, 0, 'A', true),
@@ -528,15 +516,11 @@ Song Ferry() {
   };
 }
 
-// ---- Sugar Comet: chip pop, G major, 170 ----------------------------------------------
-Song Comet() {
+// ---- Sugar Comet: chip pop ------------------------------------------------------------
+Song Comet(const Beats&) {
   return {
-      .folder = "comet",
       .normal =
           {
-              .bpm = 170,
-              .tonic = 67,  // G
-              .mode = Mode::Major,
               .seed = 79,
               .progressions = {{0, 4, 5, 3}, {3, 4, 0, 0}, {5, 3, 0, 4}, {3, 0, 4, 5}},
               .sections = {S("intro", 4, 0, 0, 0, true),
@@ -603,16 +587,12 @@ Song Comet() {
   };
 }
 
-// ---- Velvet Static: funk, B-flat minor, 112 -------------------------------------------
-Song Velvet() {
-  const double beat = 60.0 / 112;
+// ---- Velvet Static: funk --------------------------------------------------------------
+Song Velvet(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "velvet",
       .normal =
           {
-              .bpm = 112,
-              .tonic = 70,  // B-flat
-              .mode = Mode::Minor,
               .seed = 97,
               .progressions = {{0, 3, 0, 3}, {5, 6, 0, 0}, {0, 6, 5, 4}, {3, 4, 0, 0}},
               .sections = {S("intro", 4, 0, 0, 0), S("vamp", 12, 1, 0, 'A', true),
@@ -711,16 +691,12 @@ Song Velvet() {
   };
 }
 
-// ---- Glass Cathedral Bells: baroque electronic, D minor, 153 --------------------------
-Song Cathedral() {
-  const double beat = 60.0 / 153;
+// ---- Glass Cathedral Bells: baroque electronic ----------------------------------------
+Song Cathedral(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "cathedral",
       .normal =
           {
-              .bpm = 153,
-              .tonic = 62,  // D
-              .mode = Mode::Minor,
               .seed = 109,
               .progressions = {{0, 3, 6, 2, 5, 1, 4, 0},
                                {5, 2, 3, 4, 0, 5, 4, 4},
@@ -820,17 +796,13 @@ Song Cathedral() {
   };
 }
 
-// ---- Kite Festival Morning: folk dance, E major, 147 ----------------------------------
-Song Kite() {
-  const double beat = 60.0 / 147;
-  const double slow = 60.0 / 131;
+// ---- Kite Festival Morning: folk dance ------------------------------------------------
+Song Kite(const Beats& beats) {
+  const double beat = beats.normal;
+  const double slow = beats.alt;
   return {
-      .folder = "kite",
       .normal =
           {
-              .bpm = 147,
-              .tonic = 64,  // E
-              .mode = Mode::Major,
               .seed = 127,
               .progressions = {{0, 3, 4, 0}, {0, 4, 5, 3}, {3, 0, 4, 0}, {5, 3, 4, 0}},
               .sections = {S("intro", 8, 0, 0, 0), S("a", 8, 1, 0, 'A'), S("a", 8, 1, 0, 'A', true),
@@ -873,9 +845,6 @@ Song Kite() {
       // Evening Wind: slower and wistful, its own sounds, the tempo easing back at the end.
       .alt =
           SongDef{
-              .bpm = 131,
-              .tonic = 64,
-              .mode = Mode::Major,
               .seed = 131,
               .progressions = {{5, 3, 0, 4}, {3, 4, 5, 5}, {0, 4, 5, 3}, {3, 0, 4, 4}},
               .sections = {S("intro", 4, 1, 0, 0), S("a", 12, 2, 0, 'A', true),
@@ -1013,15 +982,11 @@ Song Kite() {
   };
 }
 
-// ---- Rust Engine: industrial techno, F-sharp minor, 156 -------------------------------
-Song Rust() {
+// ---- Rust Engine: industrial techno ---------------------------------------------------
+Song Rust(const Beats&) {
   return {
-      .folder = "rust",
       .normal =
           {
-              .bpm = 156,
-              .tonic = 66,  // F-sharp
-              .mode = Mode::Minor,
               .seed = 139,
               .progressions = {{0, 0, 5, 6}, {0, 3, 0, 4}, {5, 6, 0, 0}, {0, 5, 3, 4}},
               .sections = {S("intro", 8, 0, 0, 0, true), S("build", 8, 1, 1, 0, true, false, 'r'),
@@ -1118,16 +1083,12 @@ Song Rust() {
   };
 }
 
-// ---- Starling: trance, A major, 160 --------------------------------------------------
-Song Starling() {
-  const double beat = 60.0 / 160;
+// ---- Starling: trance ----------------------------------------------------------------
+Song Starling(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "starling",
       .normal =
           {
-              .bpm = 160,
-              .tonic = 69,  // A
-              .mode = Mode::Major,
               .seed = 151,
               .progressions = {{5, 3, 0, 4}, {3, 4, 5, 5}, {0, 4, 5, 3}, {3, 0, 4, 4}},
               .sections = {S("intro", 8, 0, 0, 0, true), S("build", 16, 1, 0, 'A', true),
@@ -1161,7 +1122,6 @@ Song Starling() {
       // Murmuration: the flock changes speed: a slower breakdown, a stop, a faster last drop.
       .remix =
           Remix{
-              .bpm = 168,
               .seed = 157,
               .sections = {{S("intro", 4, 1, 0, 0, true), S("build", 16, 2, 0, 'A', true),
                             S("breakdown", 8, 1, 1, 'B', true), S("rise", 8, 2, 3, 0, true),
@@ -1222,16 +1182,12 @@ Song Starling() {
   };
 }
 
-// ---- Moth Parade at Dusk: swing / jazz-hop, E-flat major, 122 ------------------------
-Song Moth() {
-  const double beat = 60.0 / 122;
+// ---- Moth Parade at Dusk: swing / jazz-hop -------------------------------------------
+Song Moth(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "moth",
       .normal =
           {
-              .bpm = 122,
-              .tonic = 63,  // E-flat
-              .mode = Mode::Major,
               .swing = true,
               .seed = 163,
               .progressions = {{1, 4, 0, 5}, {3, 4, 2, 5}, {0, 5, 1, 4}, {3, 2, 1, 4}},
@@ -1312,16 +1268,12 @@ Song Moth() {
   };
 }
 
-// ---- Aurora Shift: half-time bass music, B minor, 115 --------------------------------
-Song Aurora() {
-  const double beat = 60.0 / 115;
+// ---- Aurora Shift: half-time bass music ----------------------------------------------
+Song Aurora(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "aurora",
       .normal =
           {
-              .bpm = 115,
-              .tonic = 71,  // B
-              .mode = Mode::Minor,
               .seed = 173,
               .progressions = {{0, 5, 2, 6}, {5, 6, 0, 0}, {0, 3, 5, 4}, {3, 5, 6, 0}},
               .sections = {S("intro", 4, 0, 0, 0), S("a", 8, 1, 0, 'A', true),
@@ -1445,16 +1397,12 @@ Song Aurora() {
   };
 }
 
-// ---- Last Lighthouse: epic orchestral electronica, C-sharp minor, 123 ----------------
-Song Lighthouse() {
-  const double beat = 60.0 / 123;
+// ---- Last Lighthouse: epic orchestral electronica ------------------------------------
+Song Lighthouse(const Beats& beats) {
+  const double beat = beats.normal;
   return {
-      .folder = "lighthouse",
       .normal =
           {
-              .bpm = 123,
-              .tonic = 61,  // C-sharp
-              .mode = Mode::Minor,
               .seed = 191,
               .progressions = {{0, 5, 2, 6}, {5, 6, 0, 0}, {0, 6, 5, 6}, {3, 5, 6, 0}},
               .sections = {S("intro", 4, 0, 0, 0), S("a", 12, 1, 0, 'A', true),
@@ -1558,7 +1506,6 @@ SongDef Alternative(const Song& song) {
   SongDef def = song.normal;
   if (!song.remix) return def;
   const Remix& r = *song.remix;
-  Take(def.bpm, r.bpm);
   Take(def.beats, r.beats);
   Take(def.seed, r.seed);
   Take(def.sections, r.sections);
@@ -1576,8 +1523,29 @@ SongDef Alternative(const Song& song) {
 }
 
 std::vector<Song> AllSongs() {
-  return {Lanterns(),  Copper(), Tidepool(), Orchard(),  Ferry(), Comet(),  Velvet(),
-          Cathedral(), Kite(),   Rust(),     Starling(), Moth(),  Aurora(), Lighthouse()};
+  // Each song's music by its folder, written at the tempos and in the scale of its record.
+  const std::pair<const char*, Song (*)(const Beats&)> music[] = {
+      {"lantern", Lanterns}, {"copper", Copper},        {"tidepool", Tidepool},
+      {"orchard", Orchard},  {"ferry", Ferry},          {"comet", Comet},
+      {"velvet", Velvet},    {"cathedral", Cathedral},  {"kite", Kite},
+      {"rust", Rust},        {"starling", Starling},    {"moth", Moth},
+      {"aurora", Aurora},    {"lighthouse", Lighthouse}};
+  std::vector<Song> songs;
+  for (const auto& [folder, make] : music) {
+    const chart::SongRecord* record = chart::FindSong(folder);
+    if (!record) throw std::runtime_error(std::string("no song record for the music of ") + folder);
+    const chart::ChartRecord& alt = record->alt ? *record->alt : record->normal;
+    Song song = make({.normal = 60.0 / record->normal.bpm, .alt = 60.0 / alt.bpm});
+    song.folder = folder;
+    const chart::Key key = chart::KeyOf(record->scale);
+    for (SongDef* def : {&song.normal, song.alt ? &*song.alt : nullptr}) {
+      if (!def) continue;
+      def->tonic = key.tonic;
+      def->mode = key.minor ? Mode::Minor : Mode::Major;
+    }
+    songs.push_back(std::move(song));
+  }
+  return songs;
 }
 
 ChartPlan PlanFor(int id, int level, bool alternative) {
