@@ -120,7 +120,7 @@ TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
 // even with right Shift still down, because the way back cleared the alternative.
 TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
   input::state.MenuCursor = 8;
-  input::state.AltSelected = -1;
+  input::state.AltChosen = true;
   Press(input::kKeySpace);
   Press(input::kKeyRightShift);
   flow::state.SceneState = flow::PlayToSelect;

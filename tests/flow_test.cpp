@@ -82,12 +82,12 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   // From play: the list comes back on the row played, the alternative deselected.
   input::state.MenuCursor = 9;
   input::state.ScrollTarget = 1080;
-  input::state.AltSelected = -1;
+  input::state.AltChosen = true;
   input::state.ConfirmHeld = 0;
   flow::state.SceneState = flow::PlayToSelect;
   flow::state.FrameCounter = 21;
   flow::CountMain();
-  EXPECT_EQ(input::state.AltSelected, 0);
+  EXPECT_FALSE(input::state.AltChosen);
   EXPECT_EQ(input::state.MenuCursor, 9);
   EXPECT_EQ(input::state.ScrollTarget, 1080);
   flow::state.FrameCounter = 40;

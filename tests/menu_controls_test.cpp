@@ -178,7 +178,7 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
     input::state.MenuCursor = c.from;
     Press(input::kKeyRightShift);
     Frame();
-    ASSERT_EQ(input::state.AltSelected, -1);
+    ASSERT_TRUE(input::state.AltChosen);
     Press(c.key);
     Press(input::kKeySpace);
     Frame();
@@ -267,18 +267,18 @@ TEST_F(MenuControls, ViewerTracksTheAlternativeTakesNoConfirmAndEscapesToTheTitl
     const char* name;
     int32_t row;
     bool shift;
-    int16_t alt;
+    bool alt;
   } steps[] = {
-      {"row with alternative, shift", 2, true, -1},
-      {"row without alternative, shift", 3, true, 0},
-      {"row with alternative, no shift", 9, false, 0},
+      {"row with alternative, shift", 2, true, true},
+      {"row without alternative, shift", 3, true, false},
+      {"row with alternative, no shift", 9, false, false},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.name);
     input::state.MenuCursor = st.row;
     st.shift ? Press(input::kKeyRightShift) : Release(input::kKeyRightShift);
     Frame();
-    EXPECT_EQ(input::state.AltSelected, st.alt);
+    EXPECT_EQ(input::state.AltChosen, st.alt);
   }
   Press(input::kKeySpace);
   Frames(5);

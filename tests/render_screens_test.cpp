@@ -156,7 +156,7 @@ TEST_F(RenderTest, BannersAreClippedByHandAtTheScreenEdges) {
         SCOPED_TRACE(testing::Message()
                      << strip.name << (alt ? " alt " : " ") << c.scrollPos << " -> " << c.target);
         input::state.MenuCursor = 0;
-        input::state.AltSelected = alt ? -1 : 0;
+        input::state.AltChosen = alt;
         render::state.ScrollPos = c.scrollPos;
         input::state.ScrollTarget = c.target;
         DrawFrame(strip.routine);
@@ -219,7 +219,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
       for (auto& r : app::store.ScoreTable) r = app::ScoreRecord{};
       app::store.ScoreTable[2 * 3 + (c.alt ? 1 : 0)].ClearLamp = c.lamp;
       app::store.ScoreTable[2 * 3 + (c.alt ? 0 : 1)].ClearLamp = 4;  // the other chart of the row
-      input::state.AltSelected = c.alt ? -1 : 0;
+      input::state.AltChosen = c.alt;
       RestOn(3);
       DrawFrame(strip.routine);
       EXPECT_EQ(GlyphsOnRow(strip.starY), c.stars);
@@ -227,7 +227,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   }
   // A banner half off screen keeps its stars where they fit: row 0 at e = -40.
   app::store.ScoreTable[0].ClearLamp = 4;
-  input::state.AltSelected = 0;
+  input::state.AltChosen = false;
   input::state.MenuCursor = 0;
   render::state.ScrollPos = 60;
   input::state.ScrollTarget = 60;
@@ -269,7 +269,7 @@ TEST_F(RenderTest, SelectShowsBestScoreOnlyWhenThereIsOne) {
     SCOPED_TRACE(testing::Message() << c.normalBest << "/" << c.altBest << " alt " << c.alt);
     app::store.ScoreTable[2 * 4].BestScore = c.normalBest;
     app::store.ScoreTable[2 * 4 + 1].BestScore = c.altBest;
-    input::state.AltSelected = c.alt ? -1 : 0;
+    input::state.AltChosen = c.alt;
     RestOn(4);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(21), c.line);
@@ -299,7 +299,7 @@ TEST_F(RenderTest, SelectLevelIsCentredStarsOrFourQuestionMarks) {
     SCOPED_TRACE(testing::Message() << c.level << "/" << c.altLevel << " alt " << c.alt);
     chart::state.SongList[2].Level = c.level;
     chart::state.SongList[2].AltLevel = c.altLevel;
-    input::state.AltSelected = c.alt ? -1 : 0;
+    input::state.AltChosen = c.alt;
     RestOn(2);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(GlyphsOnRow(34), c.shown);
@@ -337,7 +337,7 @@ TEST_F(RenderTest, SelectTextLinesOfTheChosenRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "alt " << c.alt << " y " << c.y);
-    input::state.AltSelected = c.alt ? -1 : 0;
+    input::state.AltChosen = c.alt;
     RestOn(6);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(c.y), c.line);
@@ -391,7 +391,7 @@ TEST_F(RenderTest, ViewerShowsTheRecordOfTheChosenChart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row << " alt " << c.alt);
-    input::state.AltSelected = c.alt ? -1 : 0;
+    input::state.AltChosen = c.alt;
     RestOn(c.row);
     DrawFrame(render::DrawHiScore);
     EXPECT_EQ(ValueOf(Px(0, 0)), static_cast<uint32_t>(c.row)) << "song picture";
@@ -416,7 +416,7 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
       {"select best score of chart 32",
        [] {
          chart::state.SongList[0].ChartId = 31;
-         input::state.AltSelected = -1;
+         input::state.AltChosen = true;
        },
        render::DrawSelect, 9, "DrawSelect"},
       {"select lamps of a 17th row", [] { chart::state.SongList = Songs(17); }, render::DrawSelect,

@@ -175,7 +175,7 @@ TEST_F(TouchMenus, AlternativeAndBackButtonsActAsRightShiftAndEscape) {
   input::state.MenuCursor = 9;  // a row with an alternative chart
   Hold({platform::kTouchAlternative});
   Frame();
-  EXPECT_EQ(input::state.AltSelected, -1);
+  EXPECT_TRUE(input::state.AltChosen);
   Tap(60, 60);
   Frame();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);

@@ -108,9 +108,9 @@ const chart::SongInfo& RowAtCursor() {
 // Right Shift chooses the alternative chart while held, on rows that have one.
 void TrackAlternative() {
   if (KeyDown(kKeyRightShift)) {
-    state.AltSelected = RowAtCursor().HasAlt == 1 ? -1 : 0;
+    state.AltChosen = RowAtCursor().HasAlt == 1;
   } else {
-    state.AltSelected = 0;
+    state.AltChosen = false;
   }
 }
 
@@ -291,11 +291,11 @@ void KeySelect() {
     if (ConfirmDown()) {
       if (state.ConfirmHeld == 0) {
         const chart::SongInfo& row = RowAtCursor();
-        // AltSelected still describes the previous frame's row. When the cursor moved in this
+        // AltChosen still describes the previous frame's row. When the cursor moved in this
         // frame onto a row without an alternative, adding it would pick a chart id that has no
         // chart, so the alternative only counts on rows that have one.
-        int16_t alt = row.HasAlt == 1 ? state.AltSelected : int16_t{0};
-        chart::SelectChart(app::Sub16(row.ChartId, alt));
+        const bool alt = row.HasAlt == 1 && state.AltChosen;
+        chart::SelectChart(app::Add16(row.ChartId, alt ? 1 : 0));
         play::RewindClock();
         flow::StartTransition(flow::SelectToPlay);
       }
@@ -346,7 +346,7 @@ void ResetTitleCursor() {
 
 void IgnoreHeldConfirm() { state.ConfirmHeld = -1; }
 
-void ClearAltChoice() { state.AltSelected = 0; }
+void ClearAltChoice() { state.AltChosen = false; }
 
 void GlideTitleCursor() {
   double y = state.TitleCursorY;

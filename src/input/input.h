@@ -44,7 +44,7 @@ struct State {
   int16_t EscapeHeld = 0;              // -1 while Escape is held since it acted, 0 released
   // -1 while a confirm key is held since it acted (or since arriving from the title), 0 released
   int16_t ConfirmHeld = 0;
-  int16_t AltSelected = 0;         // -1 while the alternative chart is chosen, 0 otherwise
+  bool AltChosen = false;          // true while the alternative chart is chosen
   int32_t TitleCursorTargetY = 0;  // screen row of the title item under the cursor
   float TitleCursorY = 0.0f;       // screen row of the cursor bar, gliding to the target
   int32_t ScrollTarget = 0;        // banner strip position the list eases to, in pixels

@@ -16,12 +16,38 @@ State state;
 
 namespace {
 
-// A note this far behind the clock can no longer be struck: it counts as missed.
+// A note this far behind the clock can no longer be struck: it counts as missed. This is the
+// BAD window (466.67 ms), the widest that still hits a note, taken up to a whole millisecond:
+// the window is rounded to whole ticks and this line is compared in unrounded ticks, so the miss
+// never comes before the window's last tick and a late press still reaches every note inside
+// the window (on the last tick itself the clock may count the miss first).
 constexpr double kMissMs = 467.0;
 // Events this far behind the clock no longer need scanning.
 constexpr double kLookBackMs = 500.0;
 // The judgement stays on screen this long after it was last set or refreshed.
 constexpr uint32_t kJudgeShowMs = 1000;
+
+// Score: a chart played all GREAT scores this much, each note an equal share of it.
+constexpr double kFullScore = 100000.0;
+// A GOOD scores a fifth of a GREAT's share: this much over the whole chart.
+constexpr double kGoodScoreTotal = 20000.0;
+
+// The gauge, in per cent: a play starts at 22, ends cleared at 80 or more, and stays in 0..100
+// (clamped once per frame, so a frame's gains and losses add up before the clamp).
+constexpr double kGaugeStart = 22.0;
+constexpr double kGaugeClear = 80.0;
+constexpr double kGaugeMin = 0.0;
+constexpr double kGaugeMax = 100.0;
+// Gains are spread over the notes: a whole chart of GREATs gains this much in total. The
+// tightest window gains less than the wider GREAT window, and a GOOD less still.
+constexpr double kGaugeGreatTotal = 250.0;
+constexpr double kGaugeTightGreatTotal = 200.0;
+constexpr double kGaugeGoodTotal = 50.0;
+// Losses are per note, whatever the chart's length: a missed note costs 6, a BAD or an empty
+// POOR 2.
+constexpr double kGaugeMissLoss = 6.0;
+constexpr double kGaugeBadLoss = 2.0;
+constexpr double kGaugeEmptyPoorLoss = 2.0;
 
 // The chart event at an index; error 9 outside the list.
 const chart::ChartEvent& EventAt(int64_t index) {
@@ -58,7 +84,7 @@ void ProcessTick() {
       // A note already charged with an empty POOR shows the miss but is not counted again.
       if (e.Pending > 0) {
         state.PoorCount = app::Add32(state.PoorCount, 1);
-        state.Gauge -= 6.0;
+        state.Gauge -= kGaugeMissLoss;
       }
       chart::MarkNote(i, 0);
       state.Combo = 0;
@@ -136,8 +162,8 @@ void CountPlay() {
       flow::StartTransition(flow::PlayToSelect);
     }
 
-    if (state.Gauge > 100.0) state.Gauge = 100.0;
-    if (state.Gauge < 0.0) state.Gauge = 0.0;
+    if (state.Gauge > kGaugeMax) state.Gauge = kGaugeMax;
+    if (state.Gauge < kGaugeMin) state.Gauge = kGaugeMin;
   });
 }
 
@@ -189,30 +215,30 @@ void KeyJudge(int32_t lane) {
       case kJudgeGreat:
         state.GreatCount = app::Add32(state.GreatCount, 1);
         state.Combo = app::Add32(state.Combo, 1);
-        state.Score += app::Divide(100000.0, n);
-        // The tightest window gains less gauge than the wider GREAT window.
-        state.Gauge += app::Divide(code == kJudgeTightGreat ? 200.0 : 250.0, n);
+        state.Score += app::Divide(kFullScore, n);
+        state.Gauge +=
+            app::Divide(code == kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
         chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeGood:
         state.GoodCount = app::Add32(state.GoodCount, 1);
         state.Combo = app::Add32(state.Combo, 1);
-        state.Score += app::Divide(20000.0, n);
-        state.Gauge += app::Divide(50.0, n);
+        state.Score += app::Divide(kGoodScoreTotal, n);
+        state.Gauge += app::Divide(kGaugeGoodTotal, n);
         chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeBad:
         state.BadCount = app::Add32(state.BadCount, 1);
         state.Combo = 0;
-        state.Gauge -= 2.0;
+        state.Gauge -= kGaugeBadLoss;
         chart::MarkNote(at, 0);
         break;
       case kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
         state.PoorCount = app::Add32(state.PoorCount, 1);
-        state.Gauge -= 2.0;
+        state.Gauge -= kGaugeEmptyPoorLoss;
         chart::MarkNote(at, -1);
         break;
       default: break;
@@ -234,7 +260,8 @@ void HiScoreCheck() {
 
     // The lamp only ever rises.
     if (r.ClearLamp == app::kLampNone) r.ClearLamp = app::kLampPlayed;
-    if (state.Gauge >= 80.0 && r.ClearLamp <= app::kLampPlayed) r.ClearLamp = app::kLampCleared;
+    if (state.Gauge >= kGaugeClear && r.ClearLamp <= app::kLampPlayed)
+      r.ClearLamp = app::kLampCleared;
     const int32_t misses = app::Add32(state.PoorCount, state.BadCount);
     if (misses == 0 && r.ClearLamp <= app::kLampCleared) r.ClearLamp = app::kLampNoMiss;
     if (app::Add32(misses, state.GoodCount) == 0) r.ClearLamp = app::kLampAllGreat;
@@ -257,7 +284,7 @@ void ResetPlayCounters() {
   state.GreatCount = state.GoodCount = state.BadCount = state.PoorCount = 0;
   state.Combo = 0;
   state.Score = 0.0;
-  state.Gauge = 22.0;
+  state.Gauge = kGaugeStart;
   state.LastJudge = kJudgeNone;
 }
 

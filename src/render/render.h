@@ -39,8 +39,6 @@ void LoadSheets(const std::string& appDir);
 // Releases all surfaces.
 void ReleaseSurfaces();
 
-Rect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
-
 // Fills a whole surface with one colour.
 void FillSurface(Surface& surface, uint32_t colour);
 

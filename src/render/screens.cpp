@@ -24,7 +24,7 @@ constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
                                      {app::kLampNoMiss, kStarDx[1]},
                                      {app::kLampAllGreat, kStarDx[2]}};
 
-bool AltShown() { return input::state.AltSelected != 0; }
+bool AltShown() { return input::state.AltChosen; }
 
 int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 1; }
 

@@ -60,10 +60,6 @@ void DrawGlyphs(const std::string& text, int16_t x, int16_t y, GlyphRect glyphOf
 }
 }  // namespace
 
-Rect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return Rect{left, top, right, bottom};
-}
-
 void FillSurface(Surface& surface, uint32_t colour) {
   std::fill(surface.pixels.begin(), surface.pixels.end(), colour);
 }

@@ -121,7 +121,7 @@ std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t tar
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
   flow::state.SceneState = scene;
   input::state.MenuCursor = row;
-  input::state.AltSelected = alt ? 1 : 0;
+  input::state.AltChosen = alt;
   render::state.ScrollPos = scroll;
   input::state.ScrollTarget = target;
 }

@@ -232,11 +232,12 @@ bool Session::WriteShots(int32_t frame) {
 }
 
 void Session::PrintGameLine(int32_t frame) {
+  // The alternative's choice prints as -1 (chosen) or 0, the form the traces have always had.
   out_ << Format(
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
       frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
-      input::state.AltSelected, chart::state.SelectedChart,
+      input::state.AltChosen ? -1 : 0, chart::state.SelectedChart,
       static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
       static_cast<double>(render::state.ScrollPos), input::state.ScrollTarget,
       input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
