@@ -208,7 +208,7 @@ TEST(Catalogue, ChartTableHoldsEveryChartOfEveryRecord) {
       const chart::ChartRecord& record = alt ? *song.alt : song.normal;
       EXPECT_EQ(e->folder, song.folder);
       EXPECT_EQ(e->chartFile, e->folder + (alt ? "_a.kvn" : ".kvn"));
-      EXPECT_EQ(e->bpm, record.bpm);
+      EXPECT_EQ(e->bpm, record.bpm != 0 ? record.bpm : song.normal.bpm);
       EXPECT_GE(e->bpm, 1);
       EXPECT_EQ(e->noteTotal, record.notes);
       EXPECT_GT(e->noteTotal, 0);

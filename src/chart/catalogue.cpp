@@ -12,8 +12,10 @@ State state;
 namespace {
 
 // What the song list shows for a chart's tempo.
-std::string TempoText(const ChartRecord& c) {
-  return c.tempoHidden ? "???" : std::to_string(c.bpm);
+std::string TempoText(const SongRecord& song, bool alt) {
+  return (alt ? song.alt->tempoHidden : song.normal.tempoHidden)
+             ? "???"
+             : std::to_string(StartTempo(song, alt));
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ std::vector<SongInfo> BuiltInSongs() {
         .Title2 = n.title2,
         .Artist1 = n.artist1,
         .Artist2 = n.artist2,
-        .TempoText = TempoText(n),
+        .TempoText = TempoText(song, false),
         .Level = n.level};
     if (const std::optional<ChartRecord>& a = song.alt) {
       row.HasAlt = 1;
@@ -37,7 +39,7 @@ std::vector<SongInfo> BuiltInSongs() {
       row.AltTitle2 = a->title2;
       row.AltArtist1 = a->artist1;
       row.AltArtist2 = a->artist2;
-      row.AltTempoText = TempoText(*a);
+      row.AltTempoText = TempoText(song, true);
       row.AltLevel = a->level;
     }
     rows.push_back(std::move(row));
@@ -69,7 +71,8 @@ const std::vector<ChartEntry>& ChartTable() {
         if (alt && !songs[r].alt) continue;
         const ChartRecord& c = alt ? *songs[r].alt : songs[r].normal;
         t.push_back({static_cast<int16_t>(ChartIdOf(static_cast<int32_t>(r), alt)), folder,
-                     folder + (alt ? "_a.kvn" : ".kvn"), c.bpm, c.notes, SoundList(songs[r], alt)});
+                     folder + (alt ? "_a.kvn" : ".kvn"), StartTempo(songs[r], alt), c.notes,
+                     SoundList(songs[r], alt)});
       }
     }
     return t;

@@ -104,9 +104,10 @@ struct Palette {
 };
 // One chart of a song: what the song list shows of it, what a load sets, what it plays.
 struct ChartRecord {
-  const char *title1 = "", *title2 = "", *artist1 = "", *artist2 = "";  // the banner lines
-  int16_t level = 0;                                                    // 1 to 7 stars
-  int16_t bpm = 0;           // the tempo it starts at: the clock's, the music's, the one shown
+  // The banner lines of the song list, at most 15 characters each.
+  const char *title1 = "", *title2 = "", *artist1 = "", *artist2 = "";
+  int16_t level = 0;         // 1 to 7 stars
+  int16_t bpm = 0;           // the tempo it starts at; 0 on an alternative: the normal's
   bool tempoHidden = false;  // the song list shows "???" (for a tempo that keeps shifting)
   int32_t notes = 0;         // note total: the generator's chart cutter must pick exactly this
   Palette sounds = {};       // empty on an alternative that plays its normal chart's list
@@ -119,6 +120,9 @@ struct SongRecord {
   ChartRecord normal = {};
   std::optional<ChartRecord> alt = {};  // the alternative (harder) chart, if it has one
 };
+// The tempo a song's chart starts at, the clock's, the music's and the one shown: an
+// alternative without a tempo of its own starts at the normal chart's.
+int16_t StartTempo(const SongRecord& song, bool alt);
 // Every song, in catalogue order (rows are ordered by level).
 const std::vector<SongRecord>& Songs();
 // The record of a song folder, or nullptr.

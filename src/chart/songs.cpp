@@ -44,7 +44,6 @@ const std::vector<SongRecord>& Songs() {
                           .artist1 = "Ana Freyling",
                           .artist2 = "rmx: Kovo Lamm",
                           .level = 7,
-                          .bpm = 115,
                           .notes = 590}},
       {.folder = "orchard",
        .scale = "a minor",
@@ -104,7 +103,6 @@ const std::vector<SongRecord>& Songs() {
                           .title2 = "  Bells -MAX-",
                           .artist1 = "Ilse Navarro",
                           .level = 7,
-                          .bpm = 153,
                           .notes = 688,
                           .sounds = {30, 1, 46,
                                      "kick snare hat crash | pedal:a1-g2 | organ:a3-g4 organ_cs4 "
@@ -145,7 +143,6 @@ const std::vector<SongRecord>& Songs() {
                           .artist1 = "Gearbox Nine",
                           .artist2 = "rmx: Vantrel",
                           .level = 7,
-                          .bpm = 156,
                           .notes = 729}},
       {.folder = "starling",
        .scale = "a major",
@@ -191,7 +188,6 @@ const std::vector<SongRecord>& Songs() {
                           .title2 = "  Polar Night",
                           .artist1 = "Kaito Brenn",
                           .level = 7,
-                          .bpm = 115,
                           .tempoHidden = true,
                           .notes = 942}},
       {.folder = "lighthouse",
@@ -206,6 +202,10 @@ const std::vector<SongRecord>& Songs() {
                              "choir:gs3-cs5 | strings:cs3-cs5 | bell:cs5-gs6"}}},
   };
   return songs;
+}
+
+int16_t StartTempo(const SongRecord& song, bool alt) {
+  return alt && song.alt && song.alt->bpm != 0 ? song.alt->bpm : song.normal.bpm;
 }
 
 const SongRecord* FindSong(const std::string& folder) {

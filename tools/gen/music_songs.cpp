@@ -1534,8 +1534,8 @@ std::vector<Song> AllSongs() {
   for (const auto& [folder, make] : music) {
     const chart::SongRecord* record = chart::FindSong(folder);
     if (!record) throw std::runtime_error(std::string("no song record for the music of ") + folder);
-    const chart::ChartRecord& alt = record->alt ? *record->alt : record->normal;
-    Song song = make({.normal = 60.0 / record->normal.bpm, .alt = 60.0 / alt.bpm});
+    Song song = make({.normal = 60.0 / chart::StartTempo(*record, false),
+                      .alt = 60.0 / chart::StartTempo(*record, true)});
     song.folder = folder;
     const chart::Key key = chart::KeyOf(record->scale);
     for (SongDef* def : {&song.normal, song.alt ? &*song.alt : nullptr}) {
