@@ -37,7 +37,7 @@ void StartGameOnce() {
 }
 
 void Frame() {
-  app::Trap("Main", [] { app::RunFrame(); });
+  base::Trap("Main", [] { app::RunFrame(); });
 }
 
 double StartBuiltInPlay(int16_t id) {
@@ -45,7 +45,7 @@ double StartBuiltInPlay(int16_t id) {
   double took = 0;
   flow::EnterPlay([&took] {
     double start = NowMs();
-    app::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
+    base::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
     took = NowMs() - start;
   });
   return took;

@@ -156,7 +156,7 @@ TEST_F(FrameLoop, CloseRequestDuringTheWaitEndsTheProcessThere) {
 
 TEST_F(FrameLoop, FrameCounterOverflowEndsTheProgramAsMain) {
   flow::state.FrameCounter = INT32_MAX;
-  EXPECT_EQ(RunUntilExit([] { app::Trap("Main", [] { app::RunFrame(); }); }), 1);
+  EXPECT_EQ(RunUntilExit([] { base::Trap("Main", [] { app::RunFrame(); }); }), 1);
   EXPECT_EQ(app::state.LastExit.number, 6);
   EXPECT_EQ(app::state.LastExit.procedure, "Main");
 }
@@ -179,8 +179,8 @@ class Exit : public GameTest {};
 
 TEST_F(Exit, AnErrorAppendsOneLineAndShowsTheMessageBox) {
   app::store.SettingsLoaded = true;
-  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(9, "Subscript out of range", "KeySelect"); }), 1);
-  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(11, "Division by zero", "CountPlay"); }), 1);
+  EXPECT_EQ(RunUntilExit([] { base::ErrorExit(9, "Subscript out of range", "KeySelect"); }), 1);
+  EXPECT_EQ(RunUntilExit([] { base::ErrorExit(11, "Division by zero", "CountPlay"); }), 1);
   std::string report = ReadText(dir.File("error.txt"));
   size_t first = report.find("ErrorNo.9 Subscript out of range @KeySelect\r\n");
   size_t second = report.find("ErrorNo.11 Division by zero @CountPlay\r\n");
@@ -205,7 +205,7 @@ TEST_F(Exit, NoErrorMeansNoReportAndExitStatusZero) {
       {5, "Invalid", "", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunUntilExit([&] { app::ErrorExit(c.number, c.description, c.procedure); }),
+    EXPECT_EQ(RunUntilExit([&] { base::ErrorExit(c.number, c.description, c.procedure); }),
               c.status);
   }
   EXPECT_FALSE(platform::FileExists(dir.File("error.txt")));
@@ -215,14 +215,14 @@ TEST_F(Exit, NoErrorMeansNoReportAndExitStatusZero) {
 TEST_F(Exit, AnUnwritableReportStillShowsTheBox) {
   app::store.SettingsLoaded = true;
   platform::Faults().failOpenForWrite = true;
-  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(53, "File not found", "StartUp"); }), 1);
+  EXPECT_EQ(RunUntilExit([] { base::ErrorExit(53, "File not found", "StartUp"); }), 1);
   EXPECT_EQ(headless::S().messageBoxes.size(), 1u);
 }
 
 TEST_F(Exit, NothingIsSavedBeforeTheSettingsWereLoaded) {
   testing_support::WriteText(dir.File("kest.ini"), "[Main]\nKey=OTHER\n");
   testing_support::WriteBytes(dir.File("score.ini"), std::vector<uint8_t>(45, 7));
-  EXPECT_EQ(RunUntilExit([] { app::ErrorExit(5, "No display", "StartUp"); }), 1);
+  EXPECT_EQ(RunUntilExit([] { base::ErrorExit(5, "No display", "StartUp"); }), 1);
   EXPECT_EQ(ReadText(dir.File("kest.ini")), "[Main]\nKey=OTHER\n");
   EXPECT_EQ(testing_support::ReadBytes(dir.File("score.ini")), std::vector<uint8_t>(45, 7));
   EXPECT_TRUE(platform::FileExists(dir.File("error.txt")));

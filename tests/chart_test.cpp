@@ -111,7 +111,7 @@ TEST_F(ChartFile, DamagedFilesFailWithAClearError) {
     try {
       chart::ReadChartFile(path());
       ADD_FAILURE() << c.name << " was read";
-    } catch (const app::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       EXPECT_EQ(e.number, c.number) << c.name;
       EXPECT_FALSE(e.description.empty());
     }
@@ -121,7 +121,7 @@ TEST_F(ChartFile, DamagedFilesFailWithAClearError) {
   try {
     chart::ReadChartFile(dir.File("missing.kvn"));
     ADD_FAILURE() << "a missing file was read";
-  } catch (const app::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     EXPECT_EQ(e.number, 53);
   }
 }

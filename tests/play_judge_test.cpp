@@ -340,7 +340,7 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
     try {
       play::KeyPlay();
       ADD_FAILURE() << "entry " << c.entry << " = " << c.value << " raised nothing";
-    } catch (const app::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       EXPECT_EQ(e.number, 9) << c.entry;
     }
     play::ResetState();

@@ -22,7 +22,7 @@ int32_t FrameBudget(int32_t frameCounter) {
 
 void YieldToSystem() {
   platform::Yield();
-  if (platform::CloseRequested()) ErrorExit(0, "", "");
+  if (platform::CloseRequested()) base::Quit();
 }
 
 namespace {
@@ -79,7 +79,7 @@ void RunFrame() {
 int32_t HostFrameTick(bool& frameRan) {
   int32_t left = 0;
   frameRan = false;
-  Trap("Main", [&] {
+  base::Trap("Main", [&] {
     if (!state.HostStarted || FrameTimeLeft() == 0) {
       state.HostStarted = true;
       frameRan = true;
@@ -91,7 +91,7 @@ int32_t HostFrameTick(bool& frameRan) {
 }
 
 void Main() {
-  Trap("Main", [] {
+  base::Trap("Main", [] {
     StartUp();
     // A host that drives the frames returns here at once and calls HostFrameTick from then on.
     if (platform::HandFrameLoopToHost(HostFrameTick)) return;
@@ -100,7 +100,7 @@ void Main() {
 }
 
 void StartUp() {
-  Trap("StartUp", [] {
+  base::Trap("StartUp", [] {
     platform::Init();
     platform::OnSessionEnd(SaveAtSessionEnd);
     std::string programDir = platform::ProgramDir();
@@ -141,13 +141,19 @@ std::string ErrorReportLine(const std::string& date, const std::string& time, in
   return line;
 }
 
+}  // namespace app
+
+// The one exit belongs to the error model (errors.h); the shell defines it, since only the shell
+// knows what there is to release and save.
+namespace base {
+
 void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
-  state.LastExit = ExitRecord{number, description, procedure};
+  app::state.LastExit = app::ExitRecord{number, description, procedure};
   // Every step ignores its own failure: nothing may keep the program from ending.
   auto step = [](auto&& body) {
     try {
       body();
-    } catch (const RuntimeError&) {
+    } catch (const base::RuntimeError&) {
     } catch (const std::exception&) {
     }
   };
@@ -157,13 +163,14 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
   step([] { render::ReleaseSurfaces(); });
   step([] { platform::DestroyWindow(); });
   // Nothing is saved that was not read: before LoadSettings completed both files stay as they are.
-  if (store.SettingsLoaded) step([] { SaveSettings(); });
+  if (app::store.SettingsLoaded) step([] { app::SaveSettings(); });
   if (number != 0 && !description.empty() && !procedure.empty()) {
     step([&] {
       std::string date, time;
       platform::DateTimeTexts(date, time);
-      platform::AppendFile(state.DataDir + "error.txt",
-                           ErrorReportLine(date, time, number, description, procedure) + "\r\n");
+      platform::AppendFile(
+          app::state.DataDir + "error.txt",
+          app::ErrorReportLine(date, time, number, description, procedure) + "\r\n");
     });
     step([&] {
       platform::MessageBox("MIRKOVANE", procedure +
@@ -173,6 +180,10 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
   }
   platform::EndProcess(number != 0 ? 1 : 0);
 }
+
+}  // namespace base
+
+namespace app {
 
 void ResetAllState() {
   state = State{};

@@ -2,11 +2,13 @@
 // (32 binary records), both replaced crash-safely when written.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app.h"
 #include "app/store.h"
+#include "base/checked.h"
 #include "base/errors.h"
 #include "platform/platform.h"
 
@@ -83,12 +85,12 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 // A binding as a number: decimal text, fractions rounded half to even; error 5 otherwise.
 int32_t BindingValue(const std::string& text) {
   std::string t = Trim(text);
-  if (t.empty()) Raise(kInvalidArgument, "Binding is not a number");
+  if (t.empty()) base::Raise(base::kInvalidArgument, "Binding is not a number");
   char* end = nullptr;
   double value = std::strtod(t.c_str(), &end);
   if (end == t.c_str() || *end != '\0' || !std::isfinite(value))
-    Raise(kInvalidArgument, "Binding is not a number: " + t);
-  return ToInt32(value);
+    base::Raise(base::kInvalidArgument, "Binding is not a number: " + t);
+  return base::ToInt32(value);
 }
 
 void ReadScoreFile() {
@@ -96,7 +98,8 @@ void ReadScoreFile() {
   std::string path = ScorePath();
   if (!platform::FileExists(path)) {
     // A missing score file is created empty, as a fresh start.
-    if (!platform::WriteFileAtomic(path, {})) Raise(kFileNotFound, "Cannot create " + path);
+    if (!platform::WriteFileAtomic(path, {}))
+      base::Raise(base::kFileNotFound, "Cannot create " + path);
     store.ScoreFileUsable = true;
     return;
   }
@@ -104,7 +107,7 @@ void ReadScoreFile() {
   if (!platform::ReadFile(path, bytes)) {
     // Never overwrite a score file this run could not read.
     store.ScoreFileUsable = false;
-    Raise(kFileNotFound, "Cannot read " + path);
+    base::Raise(base::kFileNotFound, "Cannot read " + path);
   }
   store.ScoreFileUsable = true;
   ParseScoreTable(bytes.data(), bytes.size());
@@ -233,12 +236,12 @@ void LoadSettings() {
       // A binding outside its array counts as unreadable: all six go back to the defaults.
       int32_t limit = IsButtonSlot(i) ? 31 : 255;
       if (bindings[i] < 0 || bindings[i] > limit)
-        Raise(kInvalidArgument, "Binding " + std::to_string(i) + " out of range");
+        base::Raise(base::kInvalidArgument, "Binding " + std::to_string(i) + " out of range");
     }
     std::copy(bindings, bindings + kBindingSlots, store.KeyConfig);
     ReadScoreFile();
     store.SettingsLoaded = true;
-  } catch (const RuntimeError&) {
+  } catch (const base::RuntimeError&) {
     WriteDefaultSettings();
   }
 }
@@ -251,7 +254,7 @@ void WriteDefaultSettings() {
     std::copy(kDefaultKeyConfig, kDefaultKeyConfig + kBindingSlots, store.KeyConfig);
     try {
       ReadScoreFile();
-    } catch (const RuntimeError&) {
+    } catch (const base::RuntimeError&) {
       for (auto& r : store.ScoreTable) r = ScoreRecord{};
     }
     store.SettingsLoaded = true;
@@ -267,11 +270,11 @@ void WriteDefaultSettings() {
 }
 
 const ScoreRecord& RecordOf(int32_t chartId) {
-  return store.ScoreTable[CheckIndex(chartId, 0, kScoreRecords - 1)];
+  return store.ScoreTable[base::CheckIndex(chartId, 0, kScoreRecords - 1)];
 }
 
 void KeepRecord(int32_t chartId, const ScoreRecord& record) {
-  ScoreRecord& held = store.ScoreTable[CheckIndex(chartId, 0, kScoreRecords - 1)];
+  ScoreRecord& held = store.ScoreTable[base::CheckIndex(chartId, 0, kScoreRecords - 1)];
   if (held == record) return;
   held = record;
   SaveScoreTable();

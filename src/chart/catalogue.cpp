@@ -98,7 +98,7 @@ void LoadChart(const ChartEntry& entry, const std::string& folder) {
 }
 
 void LoadBMS() {
-  app::Trap("LoadBMS", [] {
+  base::Trap("LoadBMS", [] {
     EmptySoundBank();
     if (const ChartEntry* entry = FindChart(state.SelectedChart))
       LoadChart(*entry, app::state.AppDir + "sound/" + entry->folder + "/");

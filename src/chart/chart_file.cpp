@@ -1,6 +1,7 @@
 // chart_file.cpp: the chart in memory and the reader and writer of the binary chart file.
 #include <cstring>
 
+#include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "platform/platform.h"
@@ -55,9 +56,9 @@ ChartParse ParseChart(const std::vector<uint8_t>& bytes, ChartData& out, size_t 
 }
 
 void ReadChartFile(const std::string& path) {
-  if (!platform::FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  if (!platform::FileExists(path)) base::Raise(base::kFileNotFound, "File not found: " + path);
   std::vector<uint8_t> bytes;
-  if (!platform::ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (!platform::ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   ReadChartBytes(bytes, path);
 }
 
@@ -65,7 +66,7 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
   ChartData chart;
   const ChartParse parse = ParseChart(bytes, chart, kMaxMeasures);
   auto damaged = [&path](const std::string& what) {
-    app::Raise(app::kInvalidArgument, "Damaged chart file (" + what + "): " + path);
+    base::Raise(base::kInvalidArgument, "Damaged chart file (" + what + "): " + path);
   };
   switch (parse.fault) {
     case ChartFault::kNone: break;
@@ -77,7 +78,7 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
     case ChartFault::kEndsInMeasureCount: damaged("ends inside the measure count"); break;
     case ChartFault::kNegativeMeasureCount: damaged("negative measure count"); break;
     // The measure arrays hold kMaxMeasures: the index beyond them is a subscript error.
-    case ChartFault::kTooManyMeasures: app::CheckIndex(kMaxMeasures, 0, kMaxMeasures - 1); break;
+    case ChartFault::kTooManyMeasures: base::CheckIndex(kMaxMeasures, 0, kMaxMeasures - 1); break;
     case ChartFault::kEndsInMeasures: damaged("ends inside the measures"); break;
     case ChartFault::kEndsInBarLines: damaged("ends inside the bar lines"); break;
   }
@@ -91,11 +92,12 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
 }
 
 int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
-  return app::Sub32(render::screen::kJudgementRow, app::Div32(app::Sub32(barTick, currentTick), 2));
+  return base::Sub32(render::screen::kJudgementRow,
+                     base::Div32(base::Sub32(barTick, currentTick), 2));
 }
 
 bool MoveBarLine(int32_t b, int32_t currentTick) {
-  BarLine& bar = state.BarLines[app::CheckIndex(b, 0, kMaxMeasures - 1)];
+  BarLine& bar = state.BarLines[base::CheckIndex(b, 0, kMaxMeasures - 1)];
   bar.ScreenY = BarRowAt(bar.Tick, currentTick);
   // A bar line is drawn one row below its ScreenY: from 138 on it would lie on the judgement row.
   if (bar.ScreenY >= render::screen::kJudgementRow - 1 && bar.Visible != 0) {
@@ -107,7 +109,7 @@ bool MoveBarLine(int32_t b, int32_t currentTick) {
 
 void MarkNote(int64_t index, int32_t pending) {
   const int64_t last = static_cast<int64_t>(state.ChartEvents.size()) - 1;
-  state.ChartEvents[app::CheckIndex(index, 0, last)].Pending = pending;
+  state.ChartEvents[base::CheckIndex(index, 0, last)].Pending = pending;
 }
 
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,

@@ -12,20 +12,20 @@ platform::SoundHandle gSlots[kSlots] = {};
 std::vector<int16_t>* PlayBufferLog = nullptr;
 
 void CreateWavBuffer(const std::string& path, int32_t slot) {
-  app::Trap("CreateWavBuffer", [&] {
+  base::Trap("CreateWavBuffer", [&] {
     platform::SoundHandle sound = nullptr;
     try {
       sound = platform::LoadSound(path);
-    } catch (const app::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       // A missing or unplayable file leaves the slot silent.
-      if (e.number == app::kFileNotFound || e.number == app::kFileNameNotFound ||
-          e.number == app::kInvalidArgument)
+      if (e.number == base::kFileNotFound || e.number == base::kFileNameNotFound ||
+          e.number == base::kInvalidArgument)
         return;
       throw;
     }
     if (slot < 0 || slot >= kSlots) {
       platform::FreeSound(sound);
-      app::Raise(app::kIndexOutOfRange, "Sound slot " + std::to_string(slot) + " out of range");
+      base::Raise(base::kIndexOutOfRange, "Sound slot " + std::to_string(slot) + " out of range");
     }
     if (gSlots[slot]) {
       platform::StopChannel(slot);
@@ -36,10 +36,10 @@ void CreateWavBuffer(const std::string& path, int32_t slot) {
 }
 
 void PlayBuffer(int16_t slot) {
-  app::Trap("PlayBuffer", [&] {
+  base::Trap("PlayBuffer", [&] {
     if (PlayBufferLog) PlayBufferLog->push_back(slot);
     if (slot < 0 || slot >= kSlots)
-      app::Raise(app::kIndexOutOfRange, "Sound slot " + std::to_string(slot) + " out of range");
+      base::Raise(base::kIndexOutOfRange, "Sound slot " + std::to_string(slot) + " out of range");
     if (!gSlots[slot]) return;  // an empty slot plays nothing
     platform::PlaySound(slot, gSlots[slot]);
   });

@@ -5,13 +5,14 @@
 #include <climits>
 #include <string>
 
+#include "base/checked.h"
 #include "base/errors.h"
 
 namespace chart {
 
 double TickLength(int32_t bpm) {
-  if (bpm < 0) app::Raise(app::kInvalidArgument, "Negative tempo " + std::to_string(bpm));
-  return app::Divide(60000.0, static_cast<double>(bpm)) / kTicksPerBeat;
+  if (bpm < 0) base::Raise(base::kInvalidArgument, "Negative tempo " + std::to_string(bpm));
+  return base::Divide(60000.0, static_cast<double>(bpm)) / kTicksPerBeat;
 }
 
 void TimeEvent(const ChartEvent& e, double& msPerTick, double& nextTickTime) {
@@ -23,7 +24,7 @@ void TimeEvent(const ChartEvent& e, double& msPerTick, double& nextTickTime) {
 }
 
 void ClockEvent(const ChartEvent& e, double& nextTickTime) {
-  if (e.Kind == kTempo) state.ChartBpm = app::ToInt16(e.Value);
+  if (e.Kind == kTempo) state.ChartBpm = base::ToInt16(e.Value);
   TimeEvent(e, state.MsPerTick, nextTickTime);
 }
 

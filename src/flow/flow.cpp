@@ -1,6 +1,7 @@
 // flow.cpp: CountMain and the five transition routines, which act at counters 21 and 40.
 #include "flow/flow.h"
 
+#include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "input/input.h"
@@ -24,7 +25,7 @@ bool IsTransitionCode(int32_t scene) {
   return r == 1 || r == 2;
 }
 
-void CountFrame() { state.FrameCounter = app::Add32(state.FrameCounter, 1); }
+void CountFrame() { state.FrameCounter = base::Add32(state.FrameCounter, 1); }
 
 void StartTransition(int32_t firstHalf) {
   state.SceneState = firstHalf;
@@ -32,7 +33,7 @@ void StartTransition(int32_t firstHalf) {
 }
 
 void CountMain() {
-  app::Trap("CountMain", [] {
+  base::Trap("CountMain", [] {
     switch (state.SceneState) {
       case TitleToSelect:
       case TitleToSelectOpening: CountTitleToSelect(); break;
@@ -52,7 +53,7 @@ void CountMain() {
 }
 
 void CountTitleToSelect() {
-  app::Trap("CountTitleToSelect", [] {
+  base::Trap("CountTitleToSelect", [] {
     if (state.FrameCounter == kSecondHalf) {
       state.SceneState = TitleToSelectOpening;
       input::ResetListCursor();
@@ -67,7 +68,7 @@ void CountTitleToSelect() {
 }
 
 void CountTitleToHiScore() {
-  app::Trap("CountTitleToHiScore", [] {
+  base::Trap("CountTitleToHiScore", [] {
     if (state.FrameCounter == kSecondHalf) {
       state.SceneState = TitleToHiScoreOpening;
       input::ResetListCursor();
@@ -80,7 +81,7 @@ void CountTitleToHiScore() {
 }
 
 void CountSelectToPlay() {
-  app::Trap("CountSelectToPlay", [] {
+  base::Trap("CountSelectToPlay", [] {
     if (state.FrameCounter == kSecondHalf) {
       // A song whose sounds have not arrived yet (the browser fetches them after the start)
       // is not loaded: the wipe stays closed at this frame until they are there.
@@ -114,7 +115,7 @@ void EnterPlay(const std::function<void()>& load) {
 }
 
 void CountBackTitle() {
-  app::Trap("CountBackTitle", [] {
+  base::Trap("CountBackTitle", [] {
     if (state.FrameCounter == kSecondHalf) {
       input::ResetTitleCursor();
       state.SceneState = BackTitleOpening;
@@ -126,7 +127,7 @@ void CountBackTitle() {
 }
 
 void CountPlayToSelect() {
-  app::Trap("CountPlayToSelect", [] {
+  base::Trap("CountPlayToSelect", [] {
     if (state.FrameCounter == kSecondHalf) {
       // Cursor and scroll stay: the list comes back on the row just played.
       input::ClearAltChoice();

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/store.h"
+#include "base/checked.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
@@ -70,7 +71,7 @@ void TrackDirection(bool down, int16_t& direction) {
     direction = kReleased;
   } else if (direction == kReleased) {
     direction = kNewlyPressed;
-    state.RepeatMark = app::Sub32(flow::state.FrameCounter, kFreshPressAge);
+    state.RepeatMark = base::Sub32(flow::state.FrameCounter, kFreshPressAge);
   }
 }
 
@@ -87,10 +88,10 @@ bool MoveCursor(int32_t last) {
   int32_t step = 0;
   if (state.UpState > state.DownState) step = -1;
   if (state.DownState > state.UpState) step = 1;
-  if (step == 0 || app::Sub32(flow::state.FrameCounter, state.RepeatMark) <= kRepeatFrames)
+  if (step == 0 || base::Sub32(flow::state.FrameCounter, state.RepeatMark) <= kRepeatFrames)
     return false;
 
-  state.MenuCursor = app::Add32(state.MenuCursor, step);
+  state.MenuCursor = base::Add32(state.MenuCursor, step);
   if (state.MenuCursor > last) state.MenuCursor = last;
   if (state.MenuCursor < 0) state.MenuCursor = 0;
   state.RepeatMark = flow::state.FrameCounter;
@@ -102,7 +103,7 @@ int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 
 
 // The catalogue row under the cursor; error 9 when the cursor is outside the catalogue.
 const chart::SongInfo& RowAtCursor() {
-  return chart::state.SongList[app::CheckIndex(state.MenuCursor, 0, LastRow())];
+  return chart::state.SongList[base::CheckIndex(state.MenuCursor, 0, LastRow())];
 }
 
 // Right Shift chooses the alternative chart while held, on rows that have one.
@@ -189,7 +190,7 @@ void EscapeBack(int32_t scene) {
 }  // namespace
 
 void KeyMain() {
-  app::Trap("KeyMain", [] {
+  base::Trap("KeyMain", [] {
     if (platform::IsWindowActive()) {
       // Devices stop delivering while the window is in the background; take them back first.
       if (state.FocusLost == 1) {
@@ -215,7 +216,7 @@ void KeyMain() {
 
     if (KeyDown(kKeyQ)) {
       if (state.ZoomOutHeld == 0) {
-        SetZoom(app::Sub16(state.ZoomLevel, 1));
+        SetZoom(base::Sub16(state.ZoomLevel, 1));
         state.ZoomOutHeld = -1;
       }
     } else {
@@ -223,7 +224,7 @@ void KeyMain() {
     }
     if (KeyDown(kKeyW)) {
       if (state.ZoomInHeld == 0) {
-        SetZoom(app::Add16(state.ZoomLevel, 1));
+        SetZoom(base::Add16(state.ZoomLevel, 1));
         state.ZoomInHeld = -1;
       }
     } else {
@@ -256,7 +257,7 @@ void SetZoom(int16_t step) {
 }
 
 void KeyTitle() {
-  app::Trap("KeyTitle", [] {
+  base::Trap("KeyTitle", [] {
     if (MoveCursor(kTitleLastItem)) state.TitleCursorTargetY = kTitleItemY[state.MenuCursor];
 
     // No press edge here: a confirm still held when the title starts taking input acts at once.
@@ -264,7 +265,7 @@ void KeyTitle() {
       switch (state.MenuCursor) {
         case 0: flow::StartTransition(flow::TitleToSelect); break;
         case 1: flow::StartTransition(flow::TitleToHiScore); break;
-        case kTitleExitItem: app::ErrorExit(0, "", "");
+        case kTitleExitItem: base::Quit();
         default: break;
       }
     }
@@ -272,7 +273,7 @@ void KeyTitle() {
     // A first Escape jumps to the exit item, a second one on it leaves.
     if (KeyDown(kKeyEscape)) {
       if (state.EscapeHeld == 0) {
-        if (state.MenuCursor == kTitleExitItem) app::ErrorExit(0, "", "");
+        if (state.MenuCursor == kTitleExitItem) base::Quit();
         state.MenuCursor = kTitleExitItem;
         state.TitleCursorTargetY = kTitleItemY[kTitleExitItem];
         state.TitleCursorY = static_cast<float>(kTitleItemY[kTitleExitItem]);
@@ -285,8 +286,8 @@ void KeyTitle() {
 }
 
 void KeySelect() {
-  app::Trap("KeySelect", [] {
-    if (MoveCursor(LastRow())) state.ScrollTarget = app::Mul32(state.MenuCursor, kRowScroll);
+  base::Trap("KeySelect", [] {
+    if (MoveCursor(LastRow())) state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
 
     if (ConfirmDown()) {
       if (state.ConfirmHeld == 0) {
@@ -295,7 +296,7 @@ void KeySelect() {
         // frame onto a row without an alternative, adding it would pick a chart id that has no
         // chart, so the alternative only counts on rows that have one.
         const bool alt = row.HasAlt == 1 && state.AltChosen;
-        chart::SelectChart(app::Add16(row.ChartId, alt ? 1 : 0));
+        chart::SelectChart(base::Add16(row.ChartId, alt ? 1 : 0));
         play::RewindClock();
         flow::StartTransition(flow::SelectToPlay);
       }
@@ -311,8 +312,8 @@ void KeySelect() {
 }
 
 void KeyHiScore() {
-  app::Trap("KeyHiScore", [] {
-    if (MoveCursor(LastRow())) state.ScrollTarget = app::Mul32(state.MenuCursor, kRowScroll);
+  base::Trap("KeyHiScore", [] {
+    if (MoveCursor(LastRow())) state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
     TrackAlternative();
     EscapeBack(flow::BackTitleFromViewer);
   });

@@ -13,7 +13,7 @@ namespace platform {
 // ---- process and clock ------------------------------------------------------------------
 
 // Prepares the backend's event system (the display itself opens with CreateWindow, so a missing
-// display is reported once the program folder is known). Throws app::RuntimeError on failure.
+// display is reported once the program folder is known). Throws base::RuntimeError on failure.
 void Init();
 
 // Millisecond clock, 32 bits, wraps after 2^32 ms; take differences modulo 2^32.
@@ -128,7 +128,7 @@ struct Image {
   std::vector<uint32_t> pixels;  // 0xAARRGGBB, row after row, top row first
 };
 
-// Loads a BMP file. Throws app::RuntimeError (53 when the file is missing, 5 when it is not a
+// Loads a BMP file. Throws base::RuntimeError (53 when the file is missing, 5 when it is not a
 // readable bitmap).
 Image LoadBitmap(const std::string& path);
 
@@ -189,14 +189,14 @@ bool ContentArrived(const std::string& folder);
 // ---- sound ------------------------------------------------------------------------------
 
 // Opens the default sound device (44100 Hz, 16-bit stereo, 256 independent channels). Throws
-// app::RuntimeError when no device can be opened.
+// base::RuntimeError when no device can be opened.
 void OpenAudio();
 void CloseAudio();
 
 // A decoded sound, owned by the caller until FreeSound.
 using SoundHandle = void*;
 
-// Decodes a WAV file. Throws app::RuntimeError: 53 when the file is missing, 5 when it exists but
+// Decodes a WAV file. Throws base::RuntimeError: 53 when the file is missing, 5 when it exists but
 // is not a playable WAV.
 SoundHandle LoadSound(const std::string& path);
 void FreeSound(SoundHandle sound);

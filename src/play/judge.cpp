@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "base/errors.h"
+#include "base/checked.h"
 
 namespace play {
 
@@ -17,8 +17,8 @@ constexpr double kWindowMs[6] = {
 }  // namespace
 
 int32_t JudgeWindowTicks(int code, double msPerTick) {
-  int32_t c = app::CheckIndex(code, kJudgeTightGreat, kJudgePoor);
-  return app::ToInt32(app::Divide(kWindowMs[c], msPerTick));
+  int32_t c = base::CheckIndex(code, kJudgeTightGreat, kJudgePoor);
+  return base::ToInt32(base::Divide(kWindowMs[c], msPerTick));
 }
 
 int16_t JudgeCode(int32_t distance, double msPerTick) {
@@ -28,7 +28,7 @@ int16_t JudgeCode(int32_t distance, double msPerTick) {
 }
 
 int32_t TickDistance(int32_t a, int32_t b) {
-  return app::ToInt32(static_cast<int64_t>(std::llabs(static_cast<int64_t>(app::Sub32(a, b)))));
+  return base::ToInt32(static_cast<int64_t>(std::llabs(static_cast<int64_t>(base::Sub32(a, b)))));
 }
 
 int64_t NoteToJudge(const std::vector<chart::ChartEvent>& events, int32_t lane, int32_t tick) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/store.h"
+#include "base/checked.h"
 #include "base/errors.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
@@ -52,13 +53,13 @@ constexpr double kGaugeEmptyPoorLoss = 2.0;
 // The chart event at an index; error 9 outside the list.
 const chart::ChartEvent& EventAt(int64_t index) {
   int64_t last = static_cast<int64_t>(chart::state.ChartEvents.size()) - 1;
-  return chart::state.ChartEvents[app::CheckIndex(index, 0, last)];
+  return chart::state.ChartEvents[base::CheckIndex(index, 0, last)];
 }
 
 // Fires one event that falls on the current tick.
 void FireEvent(const chart::ChartEvent& e) {
   switch (e.Kind) {
-    case chart::kBackground: chart::PlayBuffer(app::ToInt16(e.Value)); break;
+    case chart::kBackground: chart::PlayBuffer(base::ToInt16(e.Value)); break;
     // The ticks still to come in this step already run at a new tempo.
     case chart::kTempo:
     case chart::kStop: chart::ClockEvent(e, state.NextTickTime); break;
@@ -77,13 +78,13 @@ void ProcessTick() {
   const int64_t count = static_cast<int64_t>(chart::state.ChartEvents.size());
   for (int64_t i = state.ScanStart; i < count; ++i) {
     const chart::ChartEvent& e = EventAt(i);
-    double behind = static_cast<double>(app::Sub32(state.CurrentTick, e.Tick));
+    double behind = static_cast<double>(base::Sub32(state.CurrentTick, e.Tick));
     if (behind >= kMissMs / chart::state.MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
       state.LastJudge = kJudgePoor;
       state.LastJudgeTime = platform::Clock();
       // A note already charged with an empty POOR shows the miss but is not counted again.
       if (e.Pending > 0) {
-        state.PoorCount = app::Add32(state.PoorCount, 1);
+        state.PoorCount = base::Add32(state.PoorCount, 1);
         state.Gauge -= kGaugeMissLoss;
       }
       chart::MarkNote(i, 0);
@@ -109,10 +110,10 @@ void PositionBarLines() {
 
 // The state of one bound key or joystick button; error 9 for a binding outside the arrays.
 bool KeyDown(int32_t binding) {
-  return input::state.KeyState[app::CheckIndex(binding, 0, 255)] != 0;
+  return input::state.KeyState[base::CheckIndex(binding, 0, 255)] != 0;
 }
 bool ButtonDown(int32_t binding) {
-  return input::state.JoyState.rgbButtons[app::CheckIndex(binding, 0, 31)] != 0;
+  return input::state.JoyState.rgbButtons[base::CheckIndex(binding, 0, 31)] != 0;
 }
 
 // Lane controls 0 and 1 are a key or a button of the narrow lanes; 2 and 3 strike the wide lane
@@ -138,7 +139,7 @@ bool LaneControlDown(int control) {
 }  // namespace
 
 void CountPlay() {
-  app::Trap("CountPlay", [] {
+  base::Trap("CountPlay", [] {
     chart::ApplyTempo();
     const uint32_t now = platform::Clock();
     if (static_cast<uint32_t>(now - state.LastJudgeTime) >= kJudgeShowMs)
@@ -149,15 +150,15 @@ void CountPlay() {
     while (elapsed >= state.NextTickTime) {
       ProcessTick();
       state.NextTickTime += chart::state.MsPerTick;
-      state.CurrentTick = app::Add32(state.CurrentTick, 1);
+      state.CurrentTick = base::Add32(state.CurrentTick, 1);
     }
 
     PositionBarLines();
 
     const chart::MeasureSpan& last =
         chart::state
-            .MeasureSpans[app::CheckIndex(chart::state.LastMeasure, 0, chart::kMaxMeasures - 1)];
-    if (state.CurrentTick >= app::Add32(last.Start, last.Length)) {
+            .MeasureSpans[base::CheckIndex(chart::state.LastMeasure, 0, chart::kMaxMeasures - 1)];
+    if (state.CurrentTick >= base::Add32(last.Start, last.Length)) {
       HiScoreCheck();
       flow::StartTransition(flow::PlayToSelect);
     }
@@ -188,8 +189,8 @@ void KeyPlay() {
 }
 
 void KeyJudge(int32_t lane) {
-  app::Trap("KeyJudge", [lane] {
-    const int32_t slot = app::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
+  base::Trap("KeyJudge", [lane] {
+    const int32_t slot = base::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
 
     const int64_t at = NoteToJudge(chart::state.ChartEvents, lane, state.CurrentTick);
     const chart::ChartEvent& note = EventAt(at);
@@ -198,7 +199,7 @@ void KeyJudge(int32_t lane) {
     // judge: like a press beyond every window it only refreshes the display and plays a sound.
     if (note.Kind != lane || note.Pending == 0) {
       state.LastJudgeTime = platform::Clock();
-      chart::PlayBuffer(app::ToInt16(note.Value));
+      chart::PlayBuffer(base::ToInt16(note.Value));
       return;
     }
 
@@ -213,31 +214,31 @@ void KeyJudge(int32_t lane) {
     switch (code) {
       case kJudgeTightGreat:
       case kJudgeGreat:
-        state.GreatCount = app::Add32(state.GreatCount, 1);
-        state.Combo = app::Add32(state.Combo, 1);
-        state.Score += app::Divide(kFullScore, n);
+        state.GreatCount = base::Add32(state.GreatCount, 1);
+        state.Combo = base::Add32(state.Combo, 1);
+        state.Score += base::Divide(kFullScore, n);
         state.Gauge +=
-            app::Divide(code == kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
+            base::Divide(code == kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
         chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeGood:
-        state.GoodCount = app::Add32(state.GoodCount, 1);
-        state.Combo = app::Add32(state.Combo, 1);
-        state.Score += app::Divide(kGoodScoreTotal, n);
-        state.Gauge += app::Divide(kGaugeGoodTotal, n);
+        state.GoodCount = base::Add32(state.GoodCount, 1);
+        state.Combo = base::Add32(state.Combo, 1);
+        state.Score += base::Divide(kGoodScoreTotal, n);
+        state.Gauge += base::Divide(kGaugeGoodTotal, n);
         chart::MarkNote(at, 0);
         lightLane();
         break;
       case kJudgeBad:
-        state.BadCount = app::Add32(state.BadCount, 1);
+        state.BadCount = base::Add32(state.BadCount, 1);
         state.Combo = 0;
         state.Gauge -= kGaugeBadLoss;
         chart::MarkNote(at, 0);
         break;
       case kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
-        state.PoorCount = app::Add32(state.PoorCount, 1);
+        state.PoorCount = base::Add32(state.PoorCount, 1);
         state.Gauge -= kGaugeEmptyPoorLoss;
         chart::MarkNote(at, -1);
         break;
@@ -250,24 +251,24 @@ void KeyJudge(int32_t lane) {
     // An empty POOR plays the lane's current key sound when the last reached note is nearer.
     if (code == kJudgePoor && TickDistance(state.CurrentTick, state.LaneLastNote[slot].Tick) < d)
       sound = state.LaneLastNote[slot].Value;
-    chart::PlayBuffer(app::ToInt16(sound));
+    chart::PlayBuffer(base::ToInt16(sound));
   });
 }
 
 void HiScoreCheck() {
-  app::Trap("HiScoreCheck", [] {
+  base::Trap("HiScoreCheck", [] {
     app::ScoreRecord r = app::RecordOf(chart::state.SelectedChart);
 
     // The lamp only ever rises.
     if (r.ClearLamp == app::kLampNone) r.ClearLamp = app::kLampPlayed;
     if (state.Gauge >= kGaugeClear && r.ClearLamp <= app::kLampPlayed)
       r.ClearLamp = app::kLampCleared;
-    const int32_t misses = app::Add32(state.PoorCount, state.BadCount);
+    const int32_t misses = base::Add32(state.PoorCount, state.BadCount);
     if (misses == 0 && r.ClearLamp <= app::kLampCleared) r.ClearLamp = app::kLampNoMiss;
-    if (app::Add32(misses, state.GoodCount) == 0) r.ClearLamp = app::kLampAllGreat;
+    if (base::Add32(misses, state.GoodCount) == 0) r.ClearLamp = app::kLampAllGreat;
 
     if (static_cast<double>(r.BestScore) < state.Score) {
-      r.BestScore = app::ToInt32(state.Score);
+      r.BestScore = base::ToInt32(state.Score);
       r.BestGreat = state.GreatCount;
       r.BestGood = state.GoodCount;
       r.BestBad = state.BadCount;
@@ -278,7 +279,7 @@ void HiScoreCheck() {
   });
 }
 
-void EndLaneFlash(int32_t lane) { state.LaneFlash[app::CheckIndex(lane, 1, 3)].FlashOn = 0; }
+void EndLaneFlash(int32_t lane) { state.LaneFlash[base::CheckIndex(lane, 1, 3)].FlashOn = 0; }
 
 void ResetPlayCounters() {
   state.GreatCount = state.GoodCount = state.BadCount = state.PoorCount = 0;

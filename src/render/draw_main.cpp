@@ -30,7 +30,7 @@ void ComposeFrame() {
 }
 
 void DrawMain() {
-  app::Trap("DrawMain", [] {
+  base::Trap("DrawMain", [] {
     ComposeFrame();
     platform::Present(state.BackBuffer.pixels.data(), state.BackBuffer.width,
                       state.BackBuffer.height);

@@ -2,6 +2,7 @@
 // the judgement, the counters, the score and the gauge.
 #include <string>
 
+#include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
@@ -32,10 +33,10 @@ void DrawKeyBeams() {
 void DrawBarLines() {
   for (int32_t b = play::state.FirstBar; b <= chart::state.LastMeasure; ++b) {
     const chart::BarLine& bar =
-        chart::state.BarLines[app::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
+        chart::state.BarLines[base::CheckIndex(b, 0, chart::kMaxMeasures - 1)];
     if (bar.ScreenY < 0) break;  // every later bar line lies higher still
     if (bar.Visible != 0) {
-      BltFast(kBarLineX, app::Add32(bar.ScreenY, 1), state.SkinSurface, sheet::BarLineSprite(),
+      BltFast(kBarLineX, base::Add32(bar.ScreenY, 1), state.SkinSurface, sheet::BarLineSprite(),
               false);
     }
   }
@@ -47,14 +48,14 @@ void DrawNotes() {
   const int64_t last = static_cast<int64_t>(events.size()) - 1;
   const int32_t now = play::state.CurrentTick;
   for (int64_t i = play::state.ScanStart; i <= last; ++i) {
-    const chart::ChartEvent& ev = events[app::CheckIndex(i, 0, last)];
-    int32_t d = app::Sub32(ev.Tick, now) / 2;  // truncated toward zero
+    const chart::ChartEvent& ev = events[base::CheckIndex(i, 0, last)];
+    int32_t d = base::Sub32(ev.Tick, now) / 2;  // truncated toward zero
     if (d >= kRowsAbove) break;
     // Unjudged notes (Pending nonzero, also the -1 of an early POOR) stay until 2 ticks late;
     // judged ones only while their DrawTick lies ahead.
-    bool shown = (app::Sub32(now, ev.Tick) <= kLateTicks && ev.Pending != 0) || ev.DrawTick > now;
+    bool shown = (base::Sub32(now, ev.Tick) <= kLateTicks && ev.Pending != 0) || ev.DrawTick > now;
     if (!shown) continue;
-    int32_t y = app::Sub32(kJudgementRow, d);
+    int32_t y = base::Sub32(kJudgementRow, d);
     switch (ev.Kind) {
       case chart::kLane1: BltFast(kLane1X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
       case chart::kLane2: BltFast(kLane2X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
@@ -69,7 +70,7 @@ void DrawNotes() {
 // A counter in the small font, right-aligned so its last cell ends at kCounterRight.
 void DrawCounter(int64_t value, int32_t y) {
   std::string text = std::to_string(value);
-  DrawSmallString(text, app::ToInt16(kCounterRight - 8 * static_cast<int64_t>(text.size())),
+  DrawSmallString(text, base::ToInt16(kCounterRight - 8 * static_cast<int64_t>(text.size())),
                   static_cast<int16_t>(y));
 }
 
@@ -78,7 +79,7 @@ void DrawCounters() {
   DrawCounter(play::state.GoodCount, kCounterRows[1]);
   DrawCounter(play::state.BadCount, kCounterRows[2]);
   DrawCounter(play::state.PoorCount, kCounterRows[3]);
-  DrawCounter(app::ToInt32(play::state.Score), kCounterRows[4]);
+  DrawCounter(base::ToInt32(play::state.Score), kCounterRows[4]);
 }
 
 // The judgement cell of LastJudge; the tight GREAT cycles through cells 0..3.
@@ -101,7 +102,7 @@ void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
     const play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
-    int32_t age = app::Sub32(flow::state.FrameCounter, flash.FlashStart);
+    int32_t age = base::Sub32(flow::state.FrameCounter, flash.FlashStart);
     if (age < 0 || age >= sheet::kFlashFrames) {
       play::EndLaneFlash(j);
       continue;
@@ -113,7 +114,7 @@ void DrawHitFlashes() {
 
 // Gauge segments, 2 pixels apart; the upper colour from gauge 80.
 void DrawGauge() {
-  int32_t n = app::ToInt32((play::state.Gauge + 1.66666666666666) / 3.33333333333333);
+  int32_t n = base::ToInt32((play::state.Gauge + 1.66666666666666) / 3.33333333333333);
   // Segments past the 33rd would start beyond the right edge and be dropped anyway.
   for (int32_t k = 1; k <= n && k <= 33; ++k) {
     if (k == 1) {
@@ -130,7 +131,7 @@ void DrawGauge() {
 // The play screen, back to front: background, beams, bar lines, notes, counters, judgement,
 // bottom panel (hides notes that passed the judgement rows), hit flashes, gauge.
 void DrawPlay() {
-  app::Trap("DrawPlay", [] {
+  base::Trap("DrawPlay", [] {
     BltFast(0, 0, state.SkinSurface, sheet::PlayBackground(), false);
     DrawKeyBeams();
     DrawBarLines();

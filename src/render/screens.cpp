@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/store.h"
+#include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
@@ -30,7 +31,7 @@ int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 
 
 // The chosen row of the song list; a cursor outside the list is error 9.
 const chart::SongInfo& ChosenRow() {
-  return chart::state.SongList[app::CheckIndex(input::state.MenuCursor, 0, LastRow())];
+  return chart::state.SongList[base::CheckIndex(input::state.MenuCursor, 0, LastRow())];
 }
 
 // Picture index of a catalogue row: the row its normal chart's id names.
@@ -94,13 +95,13 @@ void DrawBanner(int32_t p, int32_t e, int32_t y) {
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
-    int32_t e = app::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
-                             static_cast<double>(state.ScrollPos));
+    int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
+                              static_cast<double>(state.ScrollPos));
     DrawBanner(PictureOf(chart::state.SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
     int16_t lamp = app::RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
     for (const ClearStar& star : kClearStars) {
-      if (lamp >= star.lamp) DrawString("*", app::ToInt16(int64_t{e} + star.dx), layout.starY);
+      if (lamp >= star.lamp) DrawString("*", base::ToInt16(int64_t{e} + star.dx), layout.starY);
     }
   }
 }
@@ -112,7 +113,7 @@ void DrawLevel(int16_t level) {
   }
   // Stars 12 pixels apart, the group centred on x 60.
   for (int32_t k = 0; k < level; ++k) {
-    DrawString("*", app::ToInt16(62 - 6 * int64_t{level} + 12 * int64_t{k}), 34);
+    DrawString("*", base::ToInt16(62 - 6 * int64_t{level} + 12 * int64_t{k}), 34);
   }
 }
 
@@ -120,10 +121,10 @@ void DrawLevel(int16_t level) {
 
 // The title screen: picture, the cursor bar gliding one pixel a frame, the three labels.
 void DrawTitle() {
-  app::Trap("DrawTitle", [] {
+  base::Trap("DrawTitle", [] {
     BltFast(0, 0, state.TitleSurface, sheet::TitlePicture(), false);
     input::GlideTitleCursor();
-    BltFast(kTitleCursorX, app::ToInt32(static_cast<double>(input::state.TitleCursorY)),
+    BltFast(kTitleCursorX, base::ToInt32(static_cast<double>(input::state.TitleCursorY)),
             state.FontSurface, sheet::MenuCursorBar(), false);
     DrawString("START", 40, kTitleItemY[0]);
     DrawString("HISCORE", 32, kTitleItemY[1]);
@@ -134,7 +135,7 @@ void DrawTitle() {
 // The song-select screen: picture, easing banner strip, stars, position, best score, level,
 // title and artist lines and tempo of the chosen row.
 void DrawSelect() {
-  app::Trap("DrawSelect", [] {
+  base::Trap("DrawSelect", [] {
     const chart::SongInfo& row = ChosenRow();
     bool alt = AltShown();
     DrawSongPicture(row);
@@ -162,7 +163,7 @@ void DrawSelect() {
 // The high-score viewer: the select screen's strip a little higher, and the best play of the
 // chosen chart (zeros for a chart never played).
 void DrawHiScore() {
-  app::Trap("DrawHiScore", [] {
+  base::Trap("DrawHiScore", [] {
     const chart::SongInfo& row = ChosenRow();
     bool alt = AltShown();
     DrawSongPicture(row);
@@ -187,7 +188,7 @@ void DrawHiScore() {
 // The screen-change wipe: eight 20-row bands of a fixed pattern close downward over frames
 // 1..20 and open again, from the top edge of each band, over frames 21..39.
 void DrawChange() {
-  app::Trap("DrawChange", [] {
+  base::Trap("DrawChange", [] {
     int32_t counter = flow::state.FrameCounter;
     int32_t f = counter % 20;
     for (int32_t i = 0; i < 8; ++i) {

@@ -1,7 +1,6 @@
 // surface.cpp: our own pixel surfaces, the sheet loading, sprite copies and the font text.
 #include <algorithm>
 
-#include "base/errors.h"
 #include "platform/platform.h"
 #include "render/render.h"
 

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (chart::state.LastMeasure < 0 || chart::state.LastMeasure >= chart::kMaxMeasures)
       __builtin_trap();
     if (chart::state.ChartEvents.size() * sizeof(chart::ChartEvent) > size) __builtin_trap();
-  } catch (const app::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     if (e.description.empty()) __builtin_trap();
   }
   return 0;

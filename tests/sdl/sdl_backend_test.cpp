@@ -96,7 +96,7 @@ std::vector<uint8_t> HalfStepWav(int bits, int channels, int rate, double second
 int ErrorOf(const std::function<void()>& body) {
   try {
     body();
-  } catch (const app::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     return e.number;
   }
   return 0;
@@ -176,12 +176,12 @@ TEST_F(SdlBackend, UnloadableSoundsRaiseFileNotFoundOrInvalid) {
   };
   const std::string text = "not a sound at all";
   const Row rows[] = {
-      {"", {}, app::kFileNotFound},
-      {"empty.wav", {}, app::kInvalidArgument},
-      {"text.wav", std::vector<uint8_t>(text.begin(), text.end()), app::kInvalidArgument},
+      {"", {}, base::kFileNotFound},
+      {"empty.wav", {}, base::kInvalidArgument},
+      {"text.wav", std::vector<uint8_t>(text.begin(), text.end()), base::kInvalidArgument},
       {"header.wav", std::vector<uint8_t>(unknownCodec.begin(), unknownCodec.begin() + 12),
-       app::kInvalidArgument},
-      {"codec.wav", unknownCodec, app::kInvalidArgument},
+       base::kInvalidArgument},
+      {"codec.wav", unknownCodec, base::kInvalidArgument},
   };
   for (const Row& row : rows) {
     std::string name = *row.name ? row.name : "missing.wav";
@@ -240,9 +240,9 @@ TEST_F(SdlBackend, PlayingOutsideTheSlotsOrNothingRaises) {
   platform::OpenAudio();
   std::string file = folder.Write("short.wav", HalfStepWav(16, 1, 22050, 0.2));
   platform::SoundHandle sound = platform::LoadSound(file);
-  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(-1, sound); }), app::kIndexOutOfRange);
-  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(256, sound); }), app::kIndexOutOfRange);
-  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(7, nullptr); }), app::kObjectNotSet);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(-1, sound); }), base::kIndexOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(256, sound); }), base::kIndexOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { platform::PlaySound(7, nullptr); }), base::kObjectNotSet);
   platform::FreeSound(sound);
 }
 
@@ -296,14 +296,14 @@ TEST_F(SdlBackend, UnloadableBitmapsRaiseFileNotFoundOrInvalid) {
   truncated.resize(40);
   const std::string text = "BM but nothing else";
   EXPECT_EQ(ErrorOf([&] { platform::LoadBitmap(folder.path + "/missing.bmp"); }),
-            app::kFileNotFound);
+            base::kFileNotFound);
   EXPECT_EQ(ErrorOf([&] { platform::LoadBitmap(folder.Write("truncated.bmp", truncated)); }),
-            app::kInvalidArgument);
+            base::kInvalidArgument);
   EXPECT_EQ(ErrorOf([&] {
               platform::LoadBitmap(
                   folder.Write("text.bmp", std::vector<uint8_t>(text.begin(), text.end())));
             }),
-            app::kInvalidArgument);
+            base::kInvalidArgument);
 }
 
 // ---- window and present ---------------------------------------------------------------------

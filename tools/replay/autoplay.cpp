@@ -29,7 +29,7 @@ int32_t WindowTicks(int code) {
   if (!(chart::state.MsPerTick > 0.0)) return -1;
   try {
     return play::JudgeWindowTicks(code, chart::state.MsPerTick);
-  } catch (const app::RuntimeError&) {
+  } catch (const base::RuntimeError&) {
     return -1;
   }
 }
@@ -48,7 +48,7 @@ int64_t JudgedNote(int32_t lane, int32_t tick) {
   int64_t chosen;
   try {
     chosen = play::NoteToJudge(events, lane, tick);
-  } catch (const app::RuntimeError&) {
+  } catch (const base::RuntimeError&) {
     return -1;  // ticks too far apart to measure: the game fails on such a press
   }
   const chart::ChartEvent& note = events[static_cast<size_t>(chosen)];
@@ -83,7 +83,7 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
     try {
       timeline_ = chart::MakeTimeline(chart::state.ChartEvents, last.Start + last.Length,
                                       chart::state.ChartBpm);
-    } catch (const app::RuntimeError&) {
+    } catch (const base::RuntimeError&) {
       return;  // a starting tempo the game fails on: nothing to predict
     }
   }

@@ -166,7 +166,7 @@ void Session::StartPlay() {
     const chart::ChartEntry own{o_.chartId, "", o_.chartFile, static_cast<int16_t>(o_.bpm),
                                 o_.notes,   {}};
     flow::EnterPlay([&own] {
-      app::Trap("LoadBMS", [&own] {
+      base::Trap("LoadBMS", [&own] {
         chart::EmptySoundBank();
         chart::LoadChart(own, "");
       });
@@ -197,8 +197,9 @@ int Session::Frames() {
     sounds_.clear();
     bool leftByInput = false;
     // One frame of the game's loop; the loop's own trap reports what nothing else catches.
-    app::Trap("Main",
-              [&] { app::StepFrame([&] { leftByInput = flow::state.SceneState != flow::Play; }); });
+    base::Trap("Main", [&] {
+      app::StepFrame([&] { leftByInput = flow::state.SceneState != flow::Play; });
+    });
     if (playMode)
       PrintPlayLine(frame);
     else

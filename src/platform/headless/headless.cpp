@@ -79,7 +79,7 @@ void MessageBox(const std::string& title, const std::string& text) {
 }
 
 void CreateWindow(const std::string& caption) {
-  if (S().failCreateWindow) app::Raise(app::kInvalidArgument, "No display for the window");
+  if (S().failCreateWindow) base::Raise(base::kInvalidArgument, "No display for the window");
   S().windowCreated = true;
   S().caption = caption;
   S().clientWidth = 120;
@@ -106,11 +106,11 @@ void DestroyWindow() { S().windowCreated = false; }
 
 Image LoadBitmap(const std::string& path) {
   std::vector<uint8_t> bytes;
-  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
-  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (!FileExists(path)) base::Raise(base::kFileNotFound, "File not found: " + path);
+  if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   Image image;
   if (!formats::DecodeBmp(bytes, image))
-    app::Raise(app::kInvalidArgument, "Not a readable bitmap: " + path);
+    base::Raise(base::kInvalidArgument, "Not a readable bitmap: " + path);
   return image;
 }
 
@@ -139,7 +139,7 @@ void ReadTouch(TouchState& state) {
 }
 
 void OpenAudio() {
-  if (S().failOpenAudio) app::Raise(app::kInvalidArgument, "No sound device");
+  if (S().failOpenAudio) base::Raise(base::kInvalidArgument, "No sound device");
   S().audioOpen = true;
 }
 void CloseAudio() { S().audioOpen = false; }
@@ -152,13 +152,13 @@ struct HeadlessSound {
 }  // namespace
 
 SoundHandle LoadSound(const std::string& path) {
-  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  if (!FileExists(path)) base::Raise(base::kFileNotFound, "File not found: " + path);
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   auto* sound = new HeadlessSound{path, {}};
   if (!formats::DecodeWav(bytes, sound->pcm)) {
     delete sound;
-    app::Raise(app::kInvalidArgument, "Not a playable WAV file: " + path);
+    base::Raise(base::kInvalidArgument, "Not a playable WAV file: " + path);
   }
   ++S().liveSounds;
   return sound;

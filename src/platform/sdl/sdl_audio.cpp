@@ -38,7 +38,7 @@ namespace platform {
 void OpenAudio() {
   if (gAudioOpen) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-    app::Raise(app::kInvalidArgument, std::string("No sound device: ") + SDL_GetError());
+    base::Raise(base::kInvalidArgument, std::string("No sound device: ") + SDL_GetError());
   // The mixer runs at 44100 Hz, 16-bit stereo whatever the device prefers (SDL converts at the
   // output), so our own sounds load without any conversion.
   if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels,
@@ -46,11 +46,11 @@ void OpenAudio() {
                           SDL_AUDIO_ALLOW_SAMPLES_CHANGE) != 0) {
     std::string why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    app::Raise(app::kInvalidArgument, "No sound device: " + why);
+    base::Raise(base::kInvalidArgument, "No sound device: " + why);
   }
   gAudioOpen = true;
   if (Mix_AllocateChannels(kMixChannels) != kMixChannels)
-    app::Raise(app::kInvalidArgument, "Cannot mix 256 sounds at once");
+    base::Raise(base::kInvalidArgument, "Cannot mix 256 sounds at once");
 }
 
 void CloseAudio() {
@@ -103,16 +103,16 @@ Mix_Chunk* QuickChunk(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 SoundHandle LoadSound(const std::string& path) {
-  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  if (!FileExists(path)) base::Raise(base::kFileNotFound, "File not found: " + path);
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   if (Mix_Chunk* quick = QuickChunk(bytes)) return quick;
   // Decoded and converted to the mixer's format here, once, so starting it later costs nothing.
   Mix_Chunk* chunk =
       Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (chunk == nullptr)
-    app::Raise(app::kInvalidArgument,
-               "Not a playable WAV file: " + path + " (" + Mix_GetError() + ")");
+    base::Raise(base::kInvalidArgument,
+                "Not a playable WAV file: " + path + " (" + Mix_GetError() + ")");
   return chunk;
 }
 
@@ -127,9 +127,9 @@ void FreeSound(SoundHandle sound) {
 
 void PlaySound(int channel, SoundHandle sound) {
   if (channel < 0 || channel >= kMixChannels)
-    app::Raise(app::kIndexOutOfRange, "No sound channel " + std::to_string(channel));
+    base::Raise(base::kIndexOutOfRange, "No sound channel " + std::to_string(channel));
   if (sound == nullptr)
-    app::Raise(app::kObjectNotSet, "No sound in slot " + std::to_string(channel));
+    base::Raise(base::kObjectNotSet, "No sound in slot " + std::to_string(channel));
   if (!gAudioOpen) return;
   Mix_HaltChannel(channel);
   // A sound the mixer refuses stays silent; a missing voice is not worth ending the game for.

@@ -159,7 +159,7 @@ int OpenFirstJoystick() {
   if (gJoystickCount == 0) return 0;
   gJoystick = SDL_JoystickOpen(0);
   if (gJoystick == nullptr)
-    app::Raise(app::kInvalidArgument, std::string("Cannot open the joystick: ") + SDL_GetError());
+    base::Raise(base::kInvalidArgument, std::string("Cannot open the joystick: ") + SDL_GetError());
   gJoystickId = SDL_JoystickInstanceID(gJoystick);
   return gJoystickCount;
 }

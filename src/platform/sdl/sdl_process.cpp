@@ -41,7 +41,7 @@ void Init() {
   // The display is opened with the window, once the program folder is known, so that a missing
   // display is reported in that folder's error.txt and a second copy never touches it.
   if (SDL_Init(SDL_INIT_EVENTS) != 0)
-    app::Raise(app::kInvalidArgument, std::string("No event system: ") + SDL_GetError());
+    base::Raise(base::kInvalidArgument, std::string("No event system: ") + SDL_GetError());
   // Without a joystick subsystem the game simply finds no joystick.
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 }

@@ -27,7 +27,7 @@ void MakeTexture(int width, int height) {
   gTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                width, height);
   if (gTexture == nullptr)
-    app::Raise(app::kInvalidArgument, "Cannot create the frame texture: " + SdlError());
+    base::Raise(base::kInvalidArgument, "Cannot create the frame texture: " + SdlError());
   SDL_SetTextureScaleMode(gTexture, SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(gTexture, SDL_BLENDMODE_NONE);
   gTextureWidth = width;
@@ -57,7 +57,7 @@ namespace platform {
 
 void CreateWindow(const std::string& caption) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    app::Raise(app::kInvalidArgument, "No display: " + SdlError());
+    base::Raise(base::kInvalidArgument, "No display: " + SdlError());
   // The game reads raw keys only; no input method should catch them.
   SDL_StopTextInput();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -67,12 +67,12 @@ void CreateWindow(const std::string& caption) {
   gWindow = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
   if (gWindow == nullptr)
-    app::Raise(app::kInvalidArgument, "Cannot create the window: " + SdlError());
+    base::Raise(base::kInvalidArgument, "Cannot create the window: " + SdlError());
   sdl_backend::OsWindowCreated(gWindow);
   gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
   if (gRenderer == nullptr) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   if (gRenderer == nullptr)
-    app::Raise(app::kInvalidArgument, "Cannot draw into the window: " + SdlError());
+    base::Raise(base::kInvalidArgument, "Cannot draw into the window: " + SdlError());
   MakeTexture(kScreenWidth, kScreenHeight);
 }
 
@@ -118,18 +118,18 @@ void DestroyWindow() {
 }
 
 Image LoadBitmap(const std::string& path) {
-  if (!FileExists(path)) app::Raise(app::kFileNotFound, "File not found: " + path);
+  if (!FileExists(path)) base::Raise(base::kFileNotFound, "File not found: " + path);
   // Read through our own file layer, which takes UTF-8 paths on every system.
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) app::Raise(app::kFileNotFound, "Cannot read " + path);
+  if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   SDL_Surface* loaded =
       SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr)
-    app::Raise(app::kInvalidArgument, "Not a readable bitmap: " + path + " (" + SdlError() + ")");
+    base::Raise(base::kInvalidArgument, "Not a readable bitmap: " + path + " (" + SdlError() + ")");
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (argb == nullptr)
-    app::Raise(app::kInvalidArgument, "Cannot convert bitmap: " + path + " (" + SdlError() + ")");
+    base::Raise(base::kInvalidArgument, "Cannot convert bitmap: " + path + " (" + SdlError() + ")");
   Image image;
   image.width = argb->w;
   image.height = argb->h;

@@ -71,7 +71,12 @@ void OsStop() {
 // saved (kest_page_hidden).
 bool OsCloseSignalled() { return false; }
 
-void OsWindowCreated(SDL_Window*) {}
+// The picture is drawn by SDL's software renderer into a 2D canvas: one 120 x 160 putImageData a
+// frame (the page scales the canvas without smoothing), no WebGL context. Where the browser
+// composites in software (no usable GPU, as in headless Chromium), a WebGL canvas is read back
+// from the GPU process after every frame, a wait that took a third of the main thread with the
+// CPU slowed down as on a phone.
+void OsWindowCreated(SDL_Window*) { SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software"); }
 
 }  // namespace sdl_backend
 
