@@ -1,7 +1,8 @@
 // audio-bench.mjs: how many of the sound's ScriptProcessorNode callbacks come late over one
 // play (the first song, about two minutes, by three-finger taps) on the phone page, for each
 // mixing period and CPU slowdown asked for. A callback is late when it comes more than one
-// buffer's duration after the one before; a skipped buffer is one the output played as a gap.
+// buffer's duration and the output's 10 ms beat after the one before (phone.mjs); a skipped
+// buffer is one the output played as a gap.
 //   node tests/web/audio-bench.mjs [FRAMES,...] [SLOWDOWN,...]   (default 256,512,1024,2048 and 4)
 // with KEST_WEB_DIR=build/web. Takes about three minutes per pair; prints "figure:" lines.
 import { promises as fs, mkdtempSync } from 'node:fs';
@@ -42,7 +43,8 @@ try {
           return { base: c.baseLatency * 1000, output: (c.outputLatency || 0) * 1000 };
         });
         console.log(`figure: ${a.frames} frames at ${a.sampleRate} Hz (${a.periodMs.toFixed(1)} ` +
-                    `ms a buffer), CPU/${slowdown}: ${a.late} of ${a.calls} callbacks late, ` +
+                    `ms a buffer), CPU/${slowdown}: ${a.late} of ${a.calls} callbacks late ` +
+                    `(${a.overBuffer} gaps over one buffer, the output's 10 ms beat included), ` +
                     `${a.skipped} buffers skipped, longest gap ${a.worst.toFixed(1)} ms; frames ` +
                     `on time ${(p.onTime * 100).toFixed(1)} %; context latency ` +
                     `${latency.base.toFixed(1)} + ${latency.output.toFixed(1)} ms`);

@@ -194,25 +194,32 @@ export function pacing(starts) {
   return { frames: periods.length, onTime: onTime / Math.max(1, periods.length), mean };
 }
 
+// Chromium's audio output asks for sound on its own beat of 10 ms, and a ScriptProcessorNode's
+// callbacks are posted on that beat: at 2048 frames (46.4 ms) they come 40 or 50 ms apart on an
+// idle machine, so a gap up to one buffer rounded up to the next beat is on time.
+export const OUTPUT_BEAT_MS = 10;
+
 // The audio callbacks between two page times: how many came late (more than one buffer's
-// duration after the one before) and how many buffers the output skipped (a playback time more
-// than one buffer after the one before: a gap in the sound).
+// duration and the output's beat after the one before), how many gaps were over one buffer at
+// all (the beat's own rounding included), and how many buffers the output skipped (a playback
+// time more than one buffer after the one before: a gap in the sound).
 export async function audioCallbacks(page, from, to) {
-  return page.evaluate((a, b) => {
+  return page.evaluate((a, b, beat) => {
     const audio = window.kestTest.audio;
     const period = audio.frames / audio.sampleRate;
-    let calls = 0, late = 0, skipped = 0, worst = 0;
+    let calls = 0, late = 0, overBuffer = 0, skipped = 0, worst = 0;
     for (let i = 1; i < audio.at.length; ++i) {
       if (audio.at[i] < a || audio.at[i] > b) continue;
       ++calls;
       const gap = audio.at[i] - audio.at[i - 1];
       worst = Math.max(worst, gap);
-      if (gap > period * 1000) ++late;
+      if (gap > period * 1000) ++overBuffer;
+      if (gap > period * 1000 + beat) ++late;
       if (audio.playback[i] - audio.playback[i - 1] > period * 1.5) ++skipped;
     }
-    return { frames: audio.frames, sampleRate: audio.sampleRate, calls, late, skipped, worst,
-             periodMs: period * 1000 };
-  }, from, to);
+    return { frames: audio.frames, sampleRate: audio.sampleRate, calls, late, overBuffer, skipped,
+             worst, periodMs: period * 1000 };
+  }, from, to, OUTPUT_BEAT_MS);
 }
 
 // For each lane touch the page handed on: the time from the touch event to the start of the

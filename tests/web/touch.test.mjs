@@ -210,7 +210,8 @@ test('by taps alone from the title into a play: chords strike lanes in one frame
                 `page's handler ${w.handler.toFixed(1)} ms) over ${w.count} touches`);
     const a = await audioCallbacks(page, from, to);
     console.log(`figure: sound callbacks at CPU/${SLOWDOWN}, ${a.frames} frames at ` +
-                `${a.sampleRate} Hz (${a.periodMs.toFixed(1)} ms): ${a.late} of ${a.calls} late, ` +
+                `${a.sampleRate} Hz (${a.periodMs.toFixed(1)} ms): ${a.late} of ${a.calls} late ` +
+                `(${a.overBuffer} gaps over one buffer, the output's 10 ms beat included), ` +
                 `${a.skipped} buffers skipped, longest gap ${a.worst.toFixed(1)} ms`);
   });
 });

@@ -73,10 +73,12 @@
   #touch-controls button[aria-pressed="true"] { background: #6a4a12; border-color: #e0a040;
     color: #fff4dc; }
   #touch-zones { display: flex; flex: 1; min-height: ${ZONES_MIN_PX}px; }
+  /* A held zone does not change its look: the game lights the lane's beam on the picture just
+     above it, and restyling the zones at every strike took more of a phone's main thread than
+     the game itself (frames on time during a play at CPU/4: 58 % with it, 88 % without). */
   #touch-zones div { flex: 1 1 0; min-height: 44px; display: flex; align-items: flex-end;
     justify-content: center; padding-bottom: 10px; box-sizing: border-box;
     border: 1px solid #30303a; background: #18181e; color: #70707c; font-size: 13px; }
-  #touch-zones div.down { background: #34344a; color: #d8d8ff; }
   html.kest-touch.kest-landscape main { flex-direction: row; align-items: stretch; }
   html.kest-touch.kest-landscape #touch-panel { min-height: 0; }
   #sound-hint { position: fixed; left: 50%; top: 30%; transform: translateX(-50%);
@@ -140,7 +142,6 @@
     const m = game();
     if (m && m._kest_touch_button) m._kest_touch_button(button, down ? 1 : 0);
     record({ kind: 'button', button, down: down ? 1 : 0, ms });
-    if (button <= RIGHT_LANE) zones.children[button].classList.toggle('down', down);
   }
 
   // A press and a release at once: the game still sees it down for one frame.
@@ -330,8 +331,11 @@
     }
     const waiting = !!context && gameRunning() && context.state !== 'running' &&
       context.state !== 'closed';
-    soundHint.textContent = isTouchDevice() ? 'Tap to start' : 'Click or press a key to start';
-    soundHint.hidden = !waiting;
+    // Written only when it changes: this runs four times a second, and a new text is a new
+    // layout of the page for the browser.
+    const text = isTouchDevice() ? 'Tap to start' : 'Click or press a key to start';
+    if (soundHint.textContent !== text) soundHint.textContent = text;
+    if (soundHint.hidden !== !waiting) soundHint.hidden = !waiting;
   }
 
   // ---- awake and upright ---------------------------------------------------------------------
