@@ -57,13 +57,13 @@ TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   // Into the list from the title: cursor and scroll at 0, confirm latched.
   input::state.MenuCursor = 4;
   input::state.ScrollTarget = 480;
-  render::state.ScrollPos = 300.0f;
+  input::state.ScrollPos = 300.0f;
   flow::state.SceneState = flow::TitleToSelect;
   flow::state.FrameCounter = 21;
   flow::CountMain();
   EXPECT_EQ(input::state.MenuCursor, 0);
   EXPECT_EQ(input::state.ScrollTarget, 0);
-  EXPECT_EQ(render::state.ScrollPos, 0.0f);
+  EXPECT_EQ(input::state.ScrollPos, 0.0f);
   flow::state.FrameCounter = 40;
   flow::CountMain();
   EXPECT_EQ(input::state.ConfirmHeld, -1);

@@ -212,12 +212,18 @@ TEST_F(PlayScreenTest, JudgementCellFollowsLastJudge) {
 
 TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
   const int x[4] = {0, 27, 37, 13};
+  // Each frame as the frame loop runs it on the play screen: composed, then shown flashes end.
+  flow::state.SceneState = flow::Play;
+  auto frame = [] {
+    DrawFrame(render::DrawPlay);
+    play::EndShownFlashes();
+  };
   for (int j = 1; j <= 3; ++j) {
     SCOPED_TRACE(j);
     play::state.LaneFlash[j] = {50, 1};
     for (int32_t counter = 50; counter <= 57; ++counter) {
       flow::state.FrameCounter = counter;
-      DrawFrame(render::DrawPlay);
+      frame();
       int age = counter - 50;
       if (age <= 6) {
         EXPECT_EQ(Px(x[j], 136), Colour(kFlash, age)) << counter;
@@ -237,7 +243,7 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
     SCOPED_TRACE(testing::Message() << c.start << " at " << c.counter << " on " << c.on);
     play::state.LaneFlash[1] = {c.start, c.on};
     flow::state.FrameCounter = c.counter;
-    DrawFrame(render::DrawPlay);
+    frame();
     EXPECT_NE(TagAt(27, 136), kFlash);
     EXPECT_EQ(play::state.LaneFlash[1].FlashOn, c.on == 1 ? 0 : c.on);
   }

@@ -22,7 +22,15 @@ using Text = std::pair<int, std::string>;
 void RestOn(int32_t row) {
   input::state.MenuCursor = row;
   input::state.ScrollTarget = 120 * row;
-  render::state.ScrollPos = static_cast<float>(120 * row);
+  input::state.ScrollPos = static_cast<float>(120 * row);
+}
+
+// One frame of a menu screen as the frame loop runs it: the count moves the screen's marks (the
+// title cursor bar, the banner strip), then the screen is composed.
+void CountAndDraw(int32_t scene, void (*routine)()) {
+  flow::state.SceneState = scene;
+  flow::CountMain();
+  DrawFrame(routine);
 }
 
 // ---- title ------------------------------------------------------------------------------
@@ -57,7 +65,7 @@ TEST_F(RenderTest, TitleCursorBarGlidesOnePixelPerFrame) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " x" << c.frames);
     input::state.TitleCursorY = c.start;
     input::state.TitleCursorTargetY = c.target;
-    for (int i = 0; i < c.frames; ++i) DrawFrame(render::DrawTitle);
+    for (int i = 0; i < c.frames; ++i) CountAndDraw(flow::Title, render::DrawTitle);
     EXPECT_EQ(input::state.TitleCursorY, c.after);
     EXPECT_EQ(CursorBarTop(), c.barTop);
     // Opaque, 80 x 9, from x 20 to 99.
@@ -83,10 +91,11 @@ TEST_F(RenderTest, TitleShowsPictureAndMenuLabels) {
 struct Strip {
   const char* name;
   void (*routine)();
+  int32_t scene;
   int bannerY, arrowY, starY, listY;
 };
-const Strip kStrips[] = {{"select", render::DrawSelect, 47, 56, 69, 4},
-                         {"viewer", render::DrawHiScore, 34, 43, 56, 17}};
+const Strip kStrips[] = {{"select", render::DrawSelect, flow::Select, 47, 56, 69, 4},
+                         {"viewer", render::DrawHiScore, flow::HiScore, 34, 43, 56, 17}};
 
 TEST_F(RenderTest, ScrollPosClosesAnEighthOfTheGapEachFrame) {
   struct Case {
@@ -97,35 +106,35 @@ TEST_F(RenderTest, ScrollPosClosesAnEighthOfTheGapEachFrame) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " " << c.start << " -> " << c.target);
-      render::state.ScrollPos = c.start;
+      input::state.ScrollPos = c.start;
       input::state.ScrollTarget = c.target;
-      DrawFrame(strip.routine);
-      EXPECT_EQ(render::state.ScrollPos, c.first);
-      DrawFrame(strip.routine);
-      EXPECT_EQ(render::state.ScrollPos, c.second);
+      CountAndDraw(strip.scene, strip.routine);
+      EXPECT_EQ(input::state.ScrollPos, c.first);
+      CountAndDraw(strip.scene, strip.routine);
+      EXPECT_EQ(input::state.ScrollPos, c.second);
     }
   }
 }
 
 TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
-  render::state.ScrollPos = 0;
+  input::state.ScrollPos = 0;
   input::state.MenuCursor = 1;
   input::state.ScrollTarget = 120;
   auto row1At20 = [] { return Px(20, 50) == Colour(kBanner, 1 * 256 + 0); };
-  DrawFrame(render::DrawSelect);
+  CountAndDraw(flow::Select, render::DrawSelect);
   EXPECT_EQ(TagAt(0, 0), kSongPicture);
   EXPECT_EQ(ValueOf(Px(0, 0)), 1u) << "the background switches at once";
-  for (int frame = 2; frame <= 41; ++frame) DrawFrame(render::DrawSelect);
+  for (int frame = 2; frame <= 41; ++frame) CountAndDraw(flow::Select, render::DrawSelect);
   EXPECT_FALSE(row1At20()) << "frame 41";
-  DrawFrame(render::DrawSelect);
+  CountAndDraw(flow::Select, render::DrawSelect);
   EXPECT_TRUE(row1At20()) << "frame 42";
   // In single precision the strip comes to rest a little below 120, where it stays.
-  for (int frame = 0; frame < 200; ++frame) DrawFrame(render::DrawSelect);
-  float rest = render::state.ScrollPos;
+  for (int frame = 0; frame < 200; ++frame) CountAndDraw(flow::Select, render::DrawSelect);
+  float rest = input::state.ScrollPos;
   EXPECT_LT(rest, 120.0f);
   EXPECT_GT(rest, 119.999f);
-  DrawFrame(render::DrawSelect);
-  EXPECT_EQ(render::state.ScrollPos, rest);
+  CountAndDraw(flow::Select, render::DrawSelect);
+  EXPECT_EQ(input::state.ScrollPos, rest);
   EXPECT_TRUE(row1At20());
 }
 
@@ -157,9 +166,9 @@ TEST_F(RenderTest, BannersAreClippedByHandAtTheScreenEdges) {
                      << strip.name << (alt ? " alt " : " ") << c.scrollPos << " -> " << c.target);
         input::state.MenuCursor = 0;
         input::state.AltChosen = alt;
-        render::state.ScrollPos = c.scrollPos;
+        input::state.ScrollPos = c.scrollPos;
         input::state.ScrollTarget = c.target;
-        DrawFrame(strip.routine);
+        CountAndDraw(strip.scene, strip.routine);
         const uint32_t tag = alt ? kAltBanner : kBanner;
         int y = strip.bannerY + 3;
         auto isRow0 = [&](int x) { return TagAt(x, y) == tag && ValueOf(Px(x, y)) < 256; };
@@ -229,7 +238,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   app::store.ScoreTable[0].ClearLamp = 4;
   input::state.AltChosen = false;
   input::state.MenuCursor = 0;
-  render::state.ScrollPos = 60;
+  input::state.ScrollPos = 60;
   input::state.ScrollTarget = 60;
   DrawFrame(render::DrawSelect);
   EXPECT_EQ(GlyphsOnRow(69), (Glyphs{{8, '*'}, {20, '*'}, {32, '*'}}));
@@ -431,7 +440,7 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
        "DrawHiScore"},
       {"title bar far off", [] { input::state.TitleCursorY = 3e9f; }, render::DrawTitle, 6,
        "DrawTitle"},
-      {"strip position not a number", [] { render::state.ScrollPos = std::nanf(""); },
+      {"strip position not a number", [] { input::state.ScrollPos = std::nanf(""); },
        render::DrawSelect, 6, "DrawSelect"},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "flow/flow.h"
 #include "input/input.h"
+#include "play/play.h"
 #include "render_fixture.h"
 
 namespace {
@@ -172,6 +173,39 @@ TEST_F(RenderTest, WipeIsDrawnOverAnyTransitionCode) {
     if (c.screenless) {
       EXPECT_EQ(MarkedPixels(), c.coveredRows * render::kScreenWidth);
     }
+  }
+}
+
+// Composing only reads: a screen caught mid-motion (the title bar gliding, the strip easing, a
+// flash on its last frame and one with no frame left) composes the same frame twice and leaves
+// every mark where it was; moving them is the count's work and the frame loop's.
+TEST_F(RenderTest, ComposingTheSameStateTwiceGivesTheSameFrame) {
+  struct Case {
+    const char* name;
+    int32_t scene;
+  } cases[] = {{"title", flow::Title},   {"title under the wipe", flow::TitleToSelect},
+               {"select", flow::Select}, {"viewer", flow::HiScore},
+               {"play", flow::Play},     {"play under the wipe", flow::PlayToSelect}};
+  chart::state.LastMeasure = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flow::state.SceneState = c.scene;
+    flow::state.FrameCounter = 10;
+    input::state.TitleCursorY = 130;
+    input::state.TitleCursorTargetY = 147;
+    input::state.MenuCursor = 2;
+    input::state.ScrollPos = 100;
+    input::state.ScrollTarget = 240;
+    play::state.LaneFlash[1] = {4, 1};   // its last frame
+    play::state.LaneFlash[2] = {-5, 1};  // no frame left
+    render::ComposeFrame();
+    const std::vector<uint32_t> first = render::state.BackBuffer.pixels;
+    render::ComposeFrame();
+    EXPECT_EQ(render::state.BackBuffer.pixels, first);
+    EXPECT_EQ(input::state.TitleCursorY, 130.0f);
+    EXPECT_EQ(input::state.ScrollPos, 100.0f);
+    EXPECT_EQ(play::state.LaneFlash[1].FlashOn, 1);
+    EXPECT_EQ(play::state.LaneFlash[2].FlashOn, 1);
   }
 }
 

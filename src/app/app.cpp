@@ -61,6 +61,7 @@ void StepFrame(const std::function<void()>& afterInput) {
   if (afterInput) afterInput();
   flow::CountMain();
   render::DrawMain();
+  play::EndShownFlashes();
 }
 
 int32_t FrameTimeLeft() {

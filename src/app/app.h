@@ -37,9 +37,11 @@ void Main();
 inline constexpr int32_t kFrameBudgets[3] = {16, 17, 17};
 
 // One frame's work in its fixed order, without the pacing: yield (a close request ends the
-// program here), count the frame, note its start time, KeyMain, CountMain, DrawMain (compose and
-// present). afterInput, when given, runs between KeyMain and CountMain (the replay tool reads
-// the scene the keys left). Every frame of the game, its tools and its benchmarks runs here.
+// program here), count the frame, note its start time, KeyMain (controls in), CountMain (the
+// count), DrawMain (compose, which only reads, and present), then the hit flashes whose last
+// frame was shown go out (play::EndShownFlashes). afterInput, when given, runs between KeyMain and
+// CountMain (the replay tool reads the scene the keys left). Every frame of the game, its tools and
+// its benchmarks runs here.
 void StepFrame(const std::function<void()>& afterInput = {});
 
 // Milliseconds left of the current frame's budget: 0 once the next frame is due (a frame that

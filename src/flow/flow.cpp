@@ -6,7 +6,6 @@
 #include "chart/chart.h"
 #include "input/input.h"
 #include "play/play.h"
-#include "render/render.h"
 
 namespace flow {
 
@@ -23,6 +22,27 @@ constexpr int32_t kArrival = 40;
 bool IsTransitionCode(int32_t scene) {
   int32_t r = scene % 5;
   return r == 1 || r == 2;
+}
+
+Screen ScreenOf(int32_t scene) {
+  switch (scene) {
+    case Title:
+    case TitleToSelect:
+    case TitleToHiScore:
+    case BackTitleOpening: return Screen::kTitle;
+    case TitleToSelectOpening:
+    case Select:
+    case SelectToPlay:
+    case BackTitle:
+    case PlayToSelectOpening: return Screen::kSelect;
+    case SelectToPlayOpening:
+    case Play:
+    case PlayToSelect: return Screen::kPlay;
+    case TitleToHiScoreOpening:
+    case HiScore:
+    case BackTitleFromViewer: return Screen::kHiScore;
+    default: return Screen::kNone;
+  }
 }
 
 void CountFrame() { state.FrameCounter = base::Add32(state.FrameCounter, 1); }
@@ -49,6 +69,13 @@ void CountMain() {
       case PlayToSelectOpening: CountPlayToSelect(); break;
       default: break;
     }
+    // After the count, so a screen that a transition just brought in moves in its first frame.
+    switch (ScreenOf(state.SceneState)) {
+      case Screen::kTitle: input::GlideTitleCursor(); break;
+      case Screen::kSelect:
+      case Screen::kHiScore: input::EaseBannerStrip(); break;
+      default: break;
+    }
   });
 }
 
@@ -57,7 +84,6 @@ void CountTitleToSelect() {
     if (state.FrameCounter == kSecondHalf) {
       state.SceneState = TitleToSelectOpening;
       input::ResetListCursor();
-      render::ResetScroll();
     } else if (state.FrameCounter == kArrival) {
       state.FrameCounter = 0;
       state.SceneState = Select;
@@ -72,7 +98,6 @@ void CountTitleToHiScore() {
     if (state.FrameCounter == kSecondHalf) {
       state.SceneState = TitleToHiScoreOpening;
       input::ResetListCursor();
-      render::ResetScroll();
     } else if (state.FrameCounter == kArrival) {
       state.FrameCounter = 0;
       state.SceneState = HiScore;

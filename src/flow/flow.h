@@ -35,10 +35,17 @@ struct State {
 };
 extern State state;
 
+// The screen a frame shows. A transition's first half shows the screen it leaves and its second
+// half the one it opens on, each under the wipe; a code of no scene shows none (a white frame).
+enum class Screen { kNone, kTitle, kSelect, kPlay, kHiScore };
+Screen ScreenOf(int32_t scene);
+
 // Counts one more frame; the frame loop calls it first thing in every frame.
 void CountFrame();
 
-// Runs the per-frame update of the current scene: a transition routine or the play clock.
+// Runs the per-frame update of the current scene (a transition routine or the play clock), then
+// moves the menus' marks on the screen the frame will show: the title cursor bar glides one pixel
+// toward its item, the banner strip eases toward its row.
 void CountMain();
 
 // Starts a transition: its first-half code, and the counter at 1 in this frame.

@@ -337,6 +337,7 @@ void OpenJoystick() {
 void ResetListCursor() {
   state.MenuCursor = 0;
   state.ScrollTarget = 0;
+  state.ScrollPos = 0.0f;
 }
 
 void ResetTitleCursor() {
@@ -357,6 +358,19 @@ void GlideTitleCursor() {
     y += 1.0;
   }
   state.TitleCursorY = static_cast<float>(y);
+}
+
+// Worked in double, kept in single precision, so the strip comes to rest a hair short of the
+// target once the steps underflow.
+void EaseBannerStrip() {
+  double pos = state.ScrollPos;
+  double target = state.ScrollTarget;
+  if (pos > target) {
+    pos = pos - (pos - target) / 8.0;
+  } else if (pos < target) {
+    pos = pos + (target - pos) / 8.0;
+  }
+  state.ScrollPos = static_cast<float>(pos);
 }
 
 void ResetState() { state = State{}; }

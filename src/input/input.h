@@ -48,6 +48,7 @@ struct State {
   int32_t TitleCursorTargetY = 0;  // screen row of the title item under the cursor
   float TitleCursorY = 0.0f;       // screen row of the cursor bar, gliding to the target
   int32_t ScrollTarget = 0;        // banner strip position the list eases to, in pixels
+  float ScrollPos = 0.0f;          // banner strip position shown, easing to ScrollTarget
 };
 extern State state;
 
@@ -70,7 +71,7 @@ bool EscapePressed();
 // Finds the joystick at start-up and takes it when the window is active.
 void OpenJoystick();
 
-// What a screen's arrival resets. The song list starts again at its first row:
+// What a screen's arrival resets. The song list starts again at its first row, the strip there:
 void ResetListCursor();
 // The title cursor stands on its first item:
 void ResetTitleCursor();
@@ -79,8 +80,10 @@ void IgnoreHeldConfirm();
 // The alternative chart is no longer chosen:
 void ClearAltChoice();
 
-// Moves the title cursor bar one pixel toward its target; once per drawn title frame.
+// Moves the title cursor bar one pixel toward its target; once per frame showing the title.
 void GlideTitleCursor();
+// Moves the banner strip one eighth of the way to its target; once per frame showing a list.
+void EaseBannerStrip();
 
 void ResetState();
 

@@ -279,7 +279,16 @@ void HiScoreCheck() {
   });
 }
 
-void EndLaneFlash(int32_t lane) { state.LaneFlash[base::CheckIndex(lane, 1, 3)].FlashOn = 0; }
+void EndShownFlashes() {
+  if (flow::ScreenOf(flow::state.SceneState) != flow::Screen::kPlay) return;
+  for (int32_t j = 1; j <= 3; ++j) {
+    LaneFlashRecord& flash = state.LaneFlash[j];
+    if (flash.FlashOn != 1) continue;
+    // The screen already took this difference with the overflow check; here it cannot fail.
+    const int64_t age = int64_t{flow::state.FrameCounter} - flash.FlashStart;
+    if (age < 0 || age >= kFlashFrames - 1) flash.FlashOn = 0;
+  }
+}
 
 void ResetPlayCounters() {
   state.GreatCount = state.GoodCount = state.BadCount = state.PoorCount = 0;

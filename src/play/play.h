@@ -9,6 +9,9 @@
 
 namespace play {
 
+// A hit flash shows for this many frames, from the frame of the hit.
+constexpr int32_t kFlashFrames = 7;
+
 struct LaneFlashRecord {
   int32_t FlashStart;  // FrameCounter value when the lane's hit flash started
   int32_t FlashOn;     // 1 while the flash shows, 0 when off
@@ -53,9 +56,10 @@ void KeyPlay();
 // Judges one fresh press of a lane (kind 11, 12 or 13) against its nearest pending note.
 void KeyJudge(int32_t lane);
 
-// Switches off the hit flash of a lane (1 to 3, the lane kind - 10): the play screen does so
-// once the flash's frames have been shown.
-void EndLaneFlash(int32_t lane);
+// Once a frame showing the play screen has been composed: switches off each hit flash whose
+// last frame that was, and each one left with an age that has no frame to show (the frame
+// counter was reset meanwhile). The frame loop calls it after DrawMain.
+void EndShownFlashes();
 
 // Raises the lamp and stores a better score for the chart just finished.
 void HiScoreCheck();

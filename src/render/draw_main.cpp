@@ -8,23 +8,12 @@ namespace render {
 
 void ComposeFrame() {
   FillSurface(state.BackBuffer, kWhite);
-  switch (flow::state.SceneState) {
-    case flow::Title:
-    case flow::TitleToSelect:
-    case flow::TitleToHiScore:
-    case flow::BackTitleOpening: DrawTitle(); break;
-    case flow::TitleToSelectOpening:
-    case flow::Select:
-    case flow::SelectToPlay:
-    case flow::BackTitle:
-    case flow::PlayToSelectOpening: DrawSelect(); break;
-    case flow::SelectToPlayOpening:
-    case flow::Play:
-    case flow::PlayToSelect: DrawPlay(); break;
-    case flow::TitleToHiScoreOpening:
-    case flow::HiScore:
-    case flow::BackTitleFromViewer: DrawHiScore(); break;
-    default: break;  // no screen: the frame stays white
+  switch (flow::ScreenOf(flow::state.SceneState)) {
+    case flow::Screen::kTitle: DrawTitle(); break;
+    case flow::Screen::kSelect: DrawSelect(); break;
+    case flow::Screen::kPlay: DrawPlay(); break;
+    case flow::Screen::kHiScore: DrawHiScore(); break;
+    case flow::Screen::kNone: break;  // the frame stays white
   }
   if (flow::IsTransitionCode(flow::state.SceneState)) DrawChange();
 }
@@ -36,8 +25,6 @@ void DrawMain() {
                       state.BackBuffer.height);
   });
 }
-
-void ResetScroll() { state.ScrollPos = 0.0f; }
 
 void ResetState() { state = State{}; }
 

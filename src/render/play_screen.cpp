@@ -96,19 +96,17 @@ void DrawJudgement() {
   BltFast(kJudgementX, kJudgementY, state.SkinSurface, sheet::JudgementCell(cell), true);
 }
 
-// Hit flashes run frames 0..6 from the frame of the hit. A record whose age is outside that
-// range (FrameCounter is reset by transitions) has no frame to show: it is switched off.
+// Hit flashes run frames 0..6 from the frame of the hit, one picture each. A record whose age
+// is outside that range (FrameCounter is reset by transitions) has no frame to show; play
+// switches it off once the frame is shown, as it does after a flash's last frame.
+static_assert(sheet::kFlashFrames == play::kFlashFrames, "one flash picture per frame");
 void DrawHitFlashes() {
   for (int32_t j = 1; j <= 3; ++j) {
     const play::LaneFlashRecord& flash = play::state.LaneFlash[j];
     if (flash.FlashOn != 1) continue;
     int32_t age = base::Sub32(flow::state.FrameCounter, flash.FlashStart);
-    if (age < 0 || age >= sheet::kFlashFrames) {
-      play::EndLaneFlash(j);
-      continue;
-    }
+    if (age < 0 || age >= sheet::kFlashFrames) continue;
     BltFast(kFlashX[j], kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
-    if (age == sheet::kFlashFrames - 1) play::EndLaneFlash(j);
   }
 }
 

@@ -20,17 +20,13 @@ struct Surface {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// The render state: the frame being composed, the four sheets, and the banner strip's place.
+// The render state: the frame being composed and the four sheets.
 // One instance; a reset assigns a fresh State (which releases the surfaces).
 struct State {
   Surface BackBuffer;  // the 120 x 160 frame every screen composes into
   Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;  // the four picture sheets
-  float ScrollPos = 0.0f;  // banner strip position of the select screen and the viewer, pixels
 };
 extern State state;
-
-// Puts the banner strip back on its first row at once (a list screen's arrival).
-void ResetScroll();
 
 // Creates BackBuffer (120 x 160).
 void CreateBackBuffer();
@@ -51,7 +47,8 @@ void BltFast(int32_t x, int32_t y, const Surface& sheet, const Rect& src, bool k
 void DrawString(const std::string& text, int16_t x, int16_t y);
 void DrawSmallString(const std::string& text, int16_t x, int16_t y);
 
-// Composes the frame of the current scene into BackBuffer, then presents it.
+// Composes the frame of the current scene into BackBuffer, then presents it. Composing only
+// reads the other rooms' state: the same state composes the same frame, however often.
 void DrawMain();
 // Composes without presenting (benchmarks, tools).
 void ComposeFrame();

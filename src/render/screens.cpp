@@ -37,19 +37,6 @@ const chart::SongInfo& ChosenRow() {
 // Picture index of a catalogue row: the row its normal chart's id names.
 int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.ChartId); }
 
-// Moves ScrollPos one eighth of the way to ScrollTarget; worked in double, kept in single
-// precision, so it comes to rest a hair short of the target once the steps underflow.
-void EaseScrollPos() {
-  double pos = state.ScrollPos;
-  double target = input::state.ScrollTarget;
-  if (pos > target) {
-    pos = pos - (pos - target) / 8.0;
-  } else if (pos < target) {
-    pos = pos + (target - pos) / 8.0;
-  }
-  state.ScrollPos = static_cast<float>(pos);
-}
-
 std::string TwoDigits(int64_t n) {
   char text[24];
   std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(n));
@@ -91,12 +78,12 @@ void DrawBanner(int32_t p, int32_t e, int32_t y) {
   }
 }
 
-// The banner strip: every row's banner where ScrollPos puts it, with its clear stars.
+// The banner strip: every row's banner where the strip's position puts it, with its clear stars.
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
   for (int32_t i = 0; i <= LastRow(); ++i) {
     int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
-                              static_cast<double>(state.ScrollPos));
+                              static_cast<double>(input::state.ScrollPos));
     DrawBanner(PictureOf(chart::state.SongList[static_cast<size_t>(i)]), e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
     int16_t lamp = app::RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
@@ -119,11 +106,10 @@ void DrawLevel(int16_t level) {
 
 }  // namespace
 
-// The title screen: picture, the cursor bar gliding one pixel a frame, the three labels.
+// The title screen: picture, the cursor bar where it has glided to, the three labels.
 void DrawTitle() {
   base::Trap("DrawTitle", [] {
     BltFast(0, 0, state.TitleSurface, sheet::TitlePicture(), false);
-    input::GlideTitleCursor();
     BltFast(kTitleCursorX, base::ToInt32(static_cast<double>(input::state.TitleCursorY)),
             state.FontSurface, sheet::MenuCursorBar(), false);
     DrawString("START", 40, kTitleItemY[0]);
@@ -132,14 +118,13 @@ void DrawTitle() {
   });
 }
 
-// The song-select screen: picture, easing banner strip, stars, position, best score, level,
+// The song-select screen: picture, banner strip, stars, position, best score, level,
 // title and artist lines and tempo of the chosen row.
 void DrawSelect() {
   base::Trap("DrawSelect", [] {
     const chart::SongInfo& row = ChosenRow();
     bool alt = AltShown();
     DrawSongPicture(row);
-    EaseScrollPos();
     DrawArrows(kSelectStrip.arrowY);
     DrawBannerStrip(kSelectStrip);
     DrawString(ListPosition(), 40, 4);
@@ -167,7 +152,6 @@ void DrawHiScore() {
     const chart::SongInfo& row = ChosenRow();
     bool alt = AltShown();
     DrawSongPicture(row);
-    EaseScrollPos();
     DrawString("HISCORE VIEWER", 4, 4);
     DrawArrows(kViewerStrip.arrowY);
     DrawBannerStrip(kViewerStrip);

@@ -106,8 +106,7 @@ Image Compose(const Sheets& s, const std::function<void()>& setup) {
   return frame;
 }
 
-// The title screen (or a wipe over it) with the cursor bar at y on its way to target; the
-// frame moves it one pixel nearer first.
+// The title screen (or a wipe over it) with the cursor bar at y on its way to target.
 std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t target) {
   return [=] {
     flow::state.SceneState = scene;
@@ -117,12 +116,12 @@ std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t tar
   };
 }
 
-// A song-list screen on row `row` with the banner strip easing from `scroll` toward `target`.
+// A song-list screen on row `row` with the banner strip at `scroll` on its way to `target`.
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
   flow::state.SceneState = scene;
   input::state.MenuCursor = row;
   input::state.AltChosen = alt;
-  render::state.ScrollPos = scroll;
+  input::state.ScrollPos = scroll;
   input::state.ScrollTarget = target;
 }
 
@@ -235,7 +234,7 @@ int main(int argc, char** argv) {
     };
     Save(out + "/screen-title.png",
          Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
-               Compose(s, Title(flow::Title, 0, 139, 147)),
+               Compose(s, Title(flow::Title, 0, 140, 147)),
                Compose(s, Title(flow::TitleToSelect, 12, 121, 121)),
                Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)), Compose(s, opening)},
               5, 3));
@@ -265,7 +264,7 @@ int main(int argc, char** argv) {
         }));
     alt.push_back(Compose(s, [] {
       app::store.ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
-      ListState(flow::Select, 4, false, 480 - 47, 480);
+      ListState(flow::Select, 4, false, 438.875f, 480);
     }));
     alt.push_back(Compose(s, [] {
       app::store.ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,

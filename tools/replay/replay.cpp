@@ -240,7 +240,7 @@ void Session::PrintGameLine(int32_t frame) {
       frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
       input::state.AltChosen ? -1 : 0, chart::state.SelectedChart,
       static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
-      static_cast<double>(render::state.ScrollPos), input::state.ScrollTarget,
+      static_cast<double>(input::state.ScrollPos), input::state.ScrollTarget,
       input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
       input::state.DownState, input::state.ZoomLevel);
 }
