@@ -68,8 +68,10 @@ export async function openPhone(browser, url) {
   await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await page.evaluateOnNewDocument(instrument);
   await page.goto(url);
+  // Running, and laid out for it: the touch panel shows once the page saw the game run.
   await page.waitForFunction(() => window.kestrovan && window.kestrovan.state === 'running' &&
-                             window.kestrovan.frameStarts.length > 0,
+                             window.kestrovan.frameStarts.length > 0 &&
+                             document.documentElement.classList.contains('kest-running'),
                              { timeout: 60000, polling: 50 });
   return { page, cdp };
 }
