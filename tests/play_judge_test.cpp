@@ -156,7 +156,7 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
       for (int k : f.keys) input::state.KeyState[k] = 0x80;
       for (int b : f.buttons) input::state.JoyState.rgbButtons[b] = 0x80;
       input::state.JoyState.lY = f.lY;
-      play::KeyPlay();
+      KeyFrame();
     }
     EXPECT_EQ(sounds, c.judged) << c.name;
     EXPECT_EQ(flow::state.SceneState, flow::Play) << c.name;
@@ -167,14 +167,14 @@ TEST_F(PlayJudge, HeldFlagsAreMinusOneWhileHeldAndZeroAfterRelease) {
   Load({Bg(0, 9)});
   input::state.KeyState[44] = 1;
   input::state.JoyState.lY = -1000;
-  play::KeyPlay();
+  KeyFrame();
   EXPECT_EQ(play::state.LaneKeyHeld[0], -1);
   EXPECT_EQ(play::state.LaneKeyHeld[1], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[2], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[3], -1);
   input::state.KeyState[44] = 0;
   input::state.JoyState.lY = 0;
-  play::KeyPlay();
+  KeyFrame();
   for (int c = 0; c < 4; ++c) EXPECT_EQ(play::state.LaneKeyHeld[c], 0) << c;
 }
 
@@ -288,15 +288,15 @@ TEST_F(PlayJudge, EscapeAbandonsThePlayOncePerPress) {
   Load({Bg(0, 9)});
   flow::state.FrameCounter = 300;
   input::state.KeyState[input::kKeyEscape] = 1;
-  play::KeyPlay();
+  KeyFrame();
   EXPECT_EQ(flow::state.SceneState, flow::PlayToSelect);
   EXPECT_EQ(flow::state.FrameCounter, 1);
   EXPECT_EQ(input::state.EscapeHeld, -1);
   flow::state.SceneState = flow::Play;
-  play::KeyPlay();  // still held: nothing
+  KeyFrame();  // still held: nothing
   EXPECT_EQ(flow::state.SceneState, flow::Play);
   input::state.KeyState[input::kKeyEscape] = 0;
-  play::KeyPlay();
+  KeyFrame();
   EXPECT_EQ(input::state.EscapeHeld, 0);
 }
 
@@ -336,9 +336,9 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
     app::store.KeyConfig[c.entry] = c.value;
     headless::S().keys[c.heldKey] = c.heldKey ? 0x80 : 0;
     input::state.KeyState[c.heldKey] = headless::S().keys[c.heldKey];
-    // KeyPlay has no trap of its own: the error reaches its caller.
+    // Reading the controls has no trap of its own: the error reaches its caller.
     try {
-      play::KeyPlay();
+      input::ReadControls();
       ADD_FAILURE() << "entry " << c.entry << " = " << c.value << " raised nothing";
     } catch (const base::RuntimeError& e) {
       EXPECT_EQ(e.number, 9) << c.entry;

@@ -186,8 +186,9 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   Load({Bg(0, 1), Note(11, 10, 2)}, 125, 1, 1);
   AtTick(10);
   play::KeyJudge(11);
-  input::state.KeyState[input::kKeyEscape] = 1;
-  play::KeyPlay();
+  app::Controls controls;
+  controls.backPressed = true;
+  play::KeyPlay(controls);
   ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
   flow::CountMain();  // the scene no longer runs the play clock
   EXPECT_EQ(app::store.ScoreTable[4].BestScore, 1234);

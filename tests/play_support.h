@@ -68,6 +68,12 @@ class PlayTest : public testing_support::GameTest {
     start = t0;
   }
 
+  // The play screen's input of one frame: the snapshot read into the controls, then KeyPlay.
+  void KeyFrame() {
+    input::ReadControls();
+    play::KeyPlay(input::state.Controls);
+  }
+
   // One clock step with the clock at ms after play start.
   void StepAt(uint32_t ms) {
     headless::S().clock = start + ms;

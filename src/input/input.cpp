@@ -65,6 +65,47 @@ bool ConfirmDown() {
          state.JoyState.rgbButtons[1] != 0 || state.JoyState.rgbButtons[2] != 0;
 }
 
+// The state of one bound key or joystick button; error 9 for a binding outside the arrays.
+bool BoundKeyDown(int32_t binding) {
+  return state.KeyState[base::CheckIndex(binding, 0, 255)] != 0;
+}
+bool BoundButtonDown(int32_t binding) {
+  return state.JoyState.rgbButtons[base::CheckIndex(binding, 0, 31)] != 0;
+}
+
+// Lane controls 1 and 2 are a key or a button; the wide lane's two are a key or the stick pushed
+// down or up. Both inputs of a control are always looked up, so a bad binding fails whatever is
+// held.
+bool LaneDown(int control) {
+  const int32_t* cfg = app::store.KeyConfig;
+  const int32_t lY = state.JoyState.lY;
+  switch (control) {
+    case app::kLane1Control: {
+      bool key = BoundKeyDown(cfg[app::kBindLane1Key]);
+      bool button = BoundButtonDown(cfg[app::kBindLane1Button]);
+      return key || button;
+    }
+    case app::kLane2Control: {
+      bool key = BoundKeyDown(cfg[app::kBindLane2Key]);
+      bool button = BoundButtonDown(cfg[app::kBindLane2Button]);
+      return key || button;
+    }
+    case app::kLane3DownControl: return BoundKeyDown(cfg[app::kBindLane3DownKey]) || lY > 0;
+    default: return BoundKeyDown(cfg[app::kBindLane3UpKey]) || lY < 0;
+  }
+}
+
+// A fresh press of Escape: true once per press.
+bool EscapePressed() {
+  if (!KeyDown(kKeyEscape)) {
+    state.EscapeHeld = 0;
+    return false;
+  }
+  if (state.EscapeHeld != 0) return false;
+  state.EscapeHeld = -1;
+  return true;
+}
+
 // Updates one direction's state from its input; a fresh press makes the next move due at once.
 void TrackDirection(bool down, int16_t& direction) {
   if (!down) {
@@ -82,8 +123,8 @@ bool MoveCursor(int32_t last) {
   // A press stays "new" while the other direction is held, so the newer press keeps winning.
   if (state.UpState == kNewlyPressed && state.DownState == kReleased) state.UpState = kHeld;
   if (state.DownState == kNewlyPressed && state.UpState == kReleased) state.DownState = kHeld;
-  TrackDirection(UpDown(), state.UpState);
-  TrackDirection(DownDown(), state.DownState);
+  TrackDirection(state.Controls.up, state.UpState);
+  TrackDirection(state.Controls.down, state.DownState);
 
   int32_t step = 0;
   if (state.UpState > state.DownState) step = -1;
@@ -108,7 +149,7 @@ const chart::SongInfo& RowAtCursor() {
 
 // Right Shift chooses the alternative chart while held, on rows that have one.
 void TrackAlternative() {
-  if (KeyDown(kKeyRightShift)) {
+  if (state.Controls.alternative) {
     state.AltChosen = RowAtCursor().HasAlt == 1;
   } else {
     state.AltChosen = false;
@@ -184,7 +225,7 @@ void MergeTouch(const platform::TouchState& touch) {
 
 // Escape on a fresh press leaves for scene; holding it acts once.
 void EscapeBack(int32_t scene) {
-  if (EscapePressed()) flow::StartTransition(scene);
+  if (state.Controls.backPressed) flow::StartTransition(scene);
 }
 
 }  // namespace
@@ -231,14 +272,31 @@ void KeyMain() {
       state.ZoomInHeld = 0;
     }
 
+    ReadControls();
     switch (flow::state.SceneState) {
       case flow::Title: KeyTitle(); break;
       case flow::Select: KeySelect(); break;
       case flow::HiScore: KeyHiScore(); break;
-      case flow::Play: play::KeyPlay(); break;
+      case flow::Play: play::KeyPlay(state.Controls); break;
       default: break;  // transitions take no input
     }
   });
+}
+
+void ReadControls() {
+  app::Controls c;
+  c.up = UpDown();
+  c.down = DownDown();
+  c.confirm = ConfirmDown();
+  c.back = KeyDown(kKeyEscape);
+  c.alternative = KeyDown(kKeyRightShift);
+  const int32_t scene = flow::state.SceneState;
+  if (scene == flow::Play)
+    for (int control = 0; control < app::kLaneControls; ++control)
+      c.lane[control] = LaneDown(control);
+  if (scene == flow::Select || scene == flow::HiScore || scene == flow::Play)
+    c.backPressed = EscapePressed();
+  state.Controls = c;
 }
 
 void SetZoom(int16_t step) {
@@ -261,7 +319,7 @@ void KeyTitle() {
     if (MoveCursor(kTitleLastItem)) state.TitleCursorTargetY = kTitleItemY[state.MenuCursor];
 
     // No press edge here: a confirm still held when the title starts taking input acts at once.
-    if (ConfirmDown()) {
+    if (state.Controls.confirm) {
       switch (state.MenuCursor) {
         case 0: flow::StartTransition(flow::TitleToSelect); break;
         case 1: flow::StartTransition(flow::TitleToHiScore); break;
@@ -271,7 +329,7 @@ void KeyTitle() {
     }
 
     // A first Escape jumps to the exit item, a second one on it leaves.
-    if (KeyDown(kKeyEscape)) {
+    if (state.Controls.back) {
       if (state.EscapeHeld == 0) {
         if (state.MenuCursor == kTitleExitItem) base::Quit();
         state.MenuCursor = kTitleExitItem;
@@ -289,7 +347,7 @@ void KeySelect() {
   base::Trap("KeySelect", [] {
     if (MoveCursor(LastRow())) state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
 
-    if (ConfirmDown()) {
+    if (state.Controls.confirm) {
       if (state.ConfirmHeld == 0) {
         const chart::SongInfo& row = RowAtCursor();
         // AltChosen still describes the previous frame's row. When the cursor moved in this
@@ -317,16 +375,6 @@ void KeyHiScore() {
     TrackAlternative();
     EscapeBack(flow::BackTitleFromViewer);
   });
-}
-
-bool EscapePressed() {
-  if (!KeyDown(kKeyEscape)) {
-    state.EscapeHeld = 0;
-    return false;
-  }
-  if (state.EscapeHeld != 0) return false;
-  state.EscapeHeld = -1;
-  return true;
 }
 
 void OpenJoystick() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/controls.h"
+
 namespace input {
 
 struct JoyStateRecord {
@@ -36,6 +38,7 @@ struct State {
   int16_t FocusLost = 0;         // 1 while the window is in the background, else 0
   int16_t ZoomLevel = 0;         // zoom step 0 (120 x 160) to 4 (480 x 640)
   int16_t ZoomOutHeld = 0, ZoomInHeld = 0;  // -1 while Q (W) is held since it acted, 0 released
+  app::Controls Controls;  // this frame's controls, read from the snapshot after the zoom keys
 
   // Menu state.
   int32_t MenuCursor = 0;              // the title item (0 to 2) or the catalogue row
@@ -53,9 +56,16 @@ struct State {
 extern State state;
 
 // Reads keyboard, joystick and touch (a touch button counts as the key it stands for, a tap on
-// the picture as what its place means on the screen shown), handles the zoom keys, then runs the
-// current screen's handler.
+// the picture as what its place means on the screen shown), handles the zoom keys, turns the
+// snapshot into the frame's controls (ReadControls), then runs the current screen's handler on
+// them.
 void KeyMain();
+
+// Fills state.Controls from this frame's snapshot and the key bindings. The lanes are read on
+// the play screen only, where a binding outside the arrays is error 9. A fresh press of Escape
+// is taken (and latched until its release) on the screens that leave on one: song select, the
+// viewer and play; the title counts its Escape presses itself.
+void ReadControls();
 
 // Sizes the window to zoom step (0..4) and sets the caption suffix.
 void SetZoom(int16_t step);
@@ -64,9 +74,6 @@ void SetZoom(int16_t step);
 void KeyTitle();
 void KeySelect();
 void KeyHiScore();
-
-// A fresh press of Escape: true once per press (the play screen leaves on it as well).
-bool EscapePressed();
 
 // Finds the joystick at start-up and takes it when the window is active.
 void OpenJoystick();

@@ -8,7 +8,6 @@
 #include "base/errors.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
-#include "input/input.h"
 #include "platform/platform.h"
 
 namespace play {
@@ -108,34 +107,6 @@ void PositionBarLines() {
   }
 }
 
-// The state of one bound key or joystick button; error 9 for a binding outside the arrays.
-bool KeyDown(int32_t binding) {
-  return input::state.KeyState[base::CheckIndex(binding, 0, 255)] != 0;
-}
-bool ButtonDown(int32_t binding) {
-  return input::state.JoyState.rgbButtons[base::CheckIndex(binding, 0, 31)] != 0;
-}
-
-// Lane controls 0 and 1 are a key or a button of the narrow lanes; 2 and 3 strike the wide lane
-// with a key or the stick pushed down (2) or up (3), so alternating the stick strikes it twice.
-// Both inputs of a control are always looked up, so a bad binding fails whatever is held.
-bool LaneControlDown(int control) {
-  const int32_t* cfg = app::store.KeyConfig;
-  const int32_t lY = input::state.JoyState.lY;
-  switch (control) {
-    case 0: {
-      bool key = KeyDown(cfg[app::kBindLane1Key]), button = ButtonDown(cfg[app::kBindLane1Button]);
-      return key || button;
-    }
-    case 1: {
-      bool key = KeyDown(cfg[app::kBindLane2Key]), button = ButtonDown(cfg[app::kBindLane2Button]);
-      return key || button;
-    }
-    case 2: return KeyDown(cfg[app::kBindLane3DownKey]) || lY > 0;
-    default: return KeyDown(cfg[app::kBindLane3UpKey]) || lY < 0;
-  }
-}
-
 }  // namespace
 
 void CountPlay() {
@@ -168,13 +139,11 @@ void CountPlay() {
   });
 }
 
-void KeyPlay() {
-  // No error trap: a binding outside the arrays is reported under the caller's name.
-  static constexpr int32_t kControlLane[4] = {chart::kLane1, chart::kLane2, chart::kLane3,
-                                              chart::kLane3};
-  for (int c = 0; c < 4; ++c) {
-    const bool down = LaneControlDown(c);
-    if (down) {
+void KeyPlay(const app::Controls& controls) {
+  static constexpr int32_t kControlLane[app::kLaneControls] = {chart::kLane1, chart::kLane2,
+                                                               chart::kLane3, chart::kLane3};
+  for (int c = 0; c < app::kLaneControls; ++c) {
+    if (controls.lane[c]) {
       if (state.LaneKeyHeld[c] == 0) {
         KeyJudge(kControlLane[c]);
         state.LaneKeyHeld[c] = -1;
@@ -185,7 +154,7 @@ void KeyPlay() {
   }
 
   // Abandoned: back to song select without evaluating the play.
-  if (input::EscapePressed()) flow::StartTransition(flow::PlayToSelect);
+  if (controls.backPressed) flow::StartTransition(flow::PlayToSelect);
 }
 
 void KeyJudge(int32_t lane) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/controls.h"
 #include "chart/chart.h"
 #include "play/judge.h"
 
@@ -33,8 +34,7 @@ struct State {
   double Gauge = 0.0;                                                  // 0 to 100 per cent
   chart::ChartEvent LaneLastNote[4] = {};  // the lane's last note reached; index = kind - 10
   LaneFlashRecord LaneFlash[4] = {};       // index = lane kind - 10
-  // The four lane controls (lane 1, lane 2, lane 3 down, lane 3 up): -1 held since it struck,
-  // 0 released.
+  // The four lane controls (app::LaneControl): -1 held since it struck, 0 released.
   int16_t LaneKeyHeld[4] = {};
 };
 extern State state;
@@ -50,8 +50,9 @@ void StartClock();
 // went by unhit, positions the bar lines and ends the chart. Once per frame in scene Play.
 void CountPlay();
 
-// Turns the lane controls into press edges and judges each fresh press; Escape abandons play.
-void KeyPlay();
+// Turns the frame's lane controls into press edges and judges each fresh press; a fresh press of
+// Escape abandons the play.
+void KeyPlay(const app::Controls& controls);
 
 // Judges one fresh press of a lane (kind 11, 12 or 13) against its nearest pending note.
 void KeyJudge(int32_t lane);

@@ -1,0 +1,31 @@
+// controls.h: one frame's controls, in the terms the game acts on. The input room fills the
+// record once a frame from keyboard, joystick and touch (and the key bindings); play and the menu
+// handlers act on it and never read a device or a binding themselves.
+#pragma once
+
+namespace app {
+
+// The four lane controls, in the order play judges them. The wide lane has two, so that
+// alternating its keys (or the stick down and up) strikes it twice.
+enum LaneControl : int {
+  kLane1Control = 0,
+  kLane2Control = 1,
+  kLane3DownControl = 2,  // its key, or the stick pushed down
+  kLane3UpControl = 3,    // its key, or the stick pushed up
+  kLaneControls = 4,
+};
+
+struct Controls {
+  // Each lane control down in this frame: a bound key, a bound button or the stick. Play sees a
+  // strike where a control is down that was not in the frame before. Filled on the play screen
+  // only, where the bindings are checked.
+  bool lane[kLaneControls] = {};
+  bool up = false;           // an arrow up or left, the stick up or left
+  bool down = false;         // an arrow down or right, the stick down or right
+  bool confirm = false;      // Space, Return or one of the first three joystick buttons
+  bool back = false;         // Escape down
+  bool backPressed = false;  // a fresh press of Escape, once per press, where a screen leaves on it
+  bool alternative = false;  // right Shift down: the alternative chart, on rows that have one
+};
+
+}  // namespace app
