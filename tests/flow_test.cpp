@@ -140,11 +140,15 @@ TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {
   }
 }
 
+// Every scene code by name: the transitions' two halves show the wipe, the four screens do not.
 TEST(WipeRule, ExactlyTheTransitionCodes) {
-  for (int32_t code = 0; code <= 45; ++code) {
-    bool wipe = code % 5 == 1 || code % 5 == 2;
-    EXPECT_EQ(flow::IsTransitionCode(code), wipe) << code;
-  }
+  for (int32_t screen : {flow::Title, flow::Select, flow::Play, flow::HiScore})
+    EXPECT_FALSE(flow::IsTransitionCode(screen)) << screen;
+  for (int32_t transition : {flow::TitleToSelect, flow::TitleToSelectOpening, flow::TitleToHiScore,
+                             flow::TitleToHiScoreOpening, flow::SelectToPlay,
+                             flow::SelectToPlayOpening, flow::BackTitle, flow::BackTitleFromViewer,
+                             flow::BackTitleOpening, flow::PlayToSelect, flow::PlayToSelectOpening})
+    EXPECT_TRUE(flow::IsTransitionCode(transition)) << transition;
 }
 
 }  // namespace

@@ -165,16 +165,19 @@ TEST_F(PlayJudge, ControlsJudgeOncePerPress) {
 
 TEST_F(PlayJudge, HeldFlagsAreMinusOneWhileHeldAndZeroAfterRelease) {
   Load({Bg(0, 9)});
-  input::state.KeyState[44] = 1;
-  input::state.JoyState.lY = -1000;
-  KeyFrame();
+  // Play acts on the frame's controls alone: driven here without any device.
+  app::Controls held;
+  held.lane[app::kLane1Control] = true;
+  held.lane[app::kLane3UpControl] = true;
+  play::KeyPlay(held);
   EXPECT_EQ(play::state.LaneKeyHeld[0], -1);
   EXPECT_EQ(play::state.LaneKeyHeld[1], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[2], 0);
   EXPECT_EQ(play::state.LaneKeyHeld[3], -1);
-  input::state.KeyState[44] = 0;
-  input::state.JoyState.lY = 0;
-  KeyFrame();
+  EXPECT_EQ(sounds.size(), 2u) << "two fresh strikes";
+  play::KeyPlay(held);
+  EXPECT_EQ(sounds.size(), 2u) << "still held: no strike";
+  play::KeyPlay(app::Controls{});
   for (int c = 0; c < 4; ++c) EXPECT_EQ(play::state.LaneKeyHeld[c], 0) << c;
 }
 
