@@ -160,9 +160,12 @@ export async function tapIntoPlay(page, cdp) {
 }
 
 // Strikes all three lanes at once every few frames until the play's record is saved (the
-// chart's end); returns the new record and the frame starts seen meanwhile. onSecond runs about
-// once a second.
-export async function playByTaps(page, cdp, before, { everyFrames = 3, timeoutMs = 360000 } = {}) {
+// chart's end); returns the new record and the frame starts seen meanwhile. Every 12 frames (five
+// chords a second, a busy player's pace) the first strike inside a note's 466 ms window lands
+// within its 333 ms GOOD window about one time in three, so the play scores and its record is
+// saved; strikes every 3 frames met nearly every note 420 to 466 ms early, a BAD, and some plays
+// scored nothing at all.
+export async function playByTaps(page, cdp, before, { everyFrames = 12, timeoutMs = 360000 } = {}) {
   const { zones } = await targets(page);
   const all = zones.map((z, i) => ({ x: z.x, y: z.y, id: 10 + i }));
   const starts = new Set();
