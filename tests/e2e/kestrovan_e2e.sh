@@ -14,49 +14,16 @@ CASE="$3"
 CAPTION="Kestrovan VANTREL"
 
 WORK="$(mktemp -d /tmp/kest-e2e.XXXXXX)"
-XVFB_PID=""
-WM_PID=""
+FAIL_LABEL="$CASE" # shellcheck disable=SC2034 # read by fail() in runs.sh
 # shellcheck source=runs.sh
 source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
-
-cleanup() {
-  local pid
-  for pid in "${GAME_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($CASE): $*" >&2
-  local log
-  for log in "$WORK"/run-*/stderr; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
-  done
-  exit 1
-}
 
 for tool in Xvfb openbox wmctrl xdotool xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (Debian: xvfb openbox wmctrl xdotool x11-utils)"
 done
 
-start_x() {
-  # The server picks a free display itself and writes its number once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  wait_until "$WINDOW_DEADLINE" test -s "$WORK/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  # A home of its own: runs beside each other share no window manager settings or caches.
-  mkdir -p "$WORK/home"
-  HOME="$WORK/home" XDG_CONFIG_HOME='' XDG_CACHE_HOME='' XDG_DATA_HOME='' \
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
-  wm_ready() { kill -0 "$WM_PID" 2>/dev/null && wmctrl -m; }
-  wait_until "$WINDOW_DEADLINE" wm_ready ||
-    fail "openbox did not start ($(kill -0 "$WM_PID" 2>/dev/null && echo running || echo ended)): $(tail -n 5 "$WORK/openbox.log")"
-}
+start_x() { kest_xvfb_start 1024x768x24 || fail "no X server"; }
 
 # make_game_folder DIR: a fresh program folder with a copy of the binary (a symlinked binary
 # would make the build folder the program folder) and the content linked in.
@@ -160,7 +127,7 @@ case_close_signals() {
     kill -"$signal" "$(game_pid "$signal")"
     expect_exit "$signal" 0
     expect_saved_files "$WORK/game-$signal"
-    wait_until "$EXIT_DEADLINE" sh -c "! xdotool search --name '^$CAPTION\$'" ||
+    kest_wait_for "$EXIT_DEADLINE" sh -c "! xdotool search --name '^$CAPTION\$'" ||
       fail "window of run $signal still there"
   done
 }
@@ -176,7 +143,7 @@ case_missing_skin() {
   # The box's title is stored in a form xdotool's search does not read; the window manager's
   # client list has it (so the box is taken on once it is found there).
   find_box() { wmctrl -l | awk '$4 == "MIRKOVANE" && NF == 4 { print $1; exit }' | grep .; }
-  wait_until "$WINDOW_DEADLINE" find_box || fail "no MIRKOVANE message box"
+  kest_wait_for "$WINDOW_DEADLINE" find_box || fail "no MIRKOVANE message box"
   send_key Return "$(($(find_box)))"
   expect_exit main 1
   [ -f "$WORK/game/error.txt" ] || fail "no error.txt"
@@ -239,7 +206,7 @@ settle() {
     done
     "$@"
   }
-  wait_until "$STEP_DEADLINE" settled "$@"
+  kest_wait_for "$STEP_DEADLINE" settled "$@"
 }
 
 # press KEY CHECK...: one key tap, then waits for a new, settled picture that passes the check.
@@ -248,7 +215,7 @@ press() {
   shift
   send_key "$key"
   changed() { [ "$(frame_hash)" != "$before" ]; }
-  wait_until "$STEP_DEADLINE" changed || fail "the picture did not change after $key"
+  kest_wait_for "$STEP_DEADLINE" changed || fail "the picture did not change after $key"
   settle "$@" || fail "after $key the window does not show: $*"
 }
 

@@ -58,7 +58,7 @@ case_kill() {
   press space shows_song 0 # title START -> song select, on the first row
   send_key space
   # The play lasts about a second, with the transitions before and after it.
-  wait_until "$STEP_DEADLINE" lamp_written "$WORK/game" || {
+  kest_wait_for "$STEP_DEADLINE" lamp_written "$WORK/game" || {
     od -A d -t u1 "$WORK/game/score.ini" | head -n 4 >&2
     fail "the lamp of the first chart was not written while the game ran"
   }

@@ -1,5 +1,6 @@
 # runs.sh: what the end-to-end tests share, Linux and Windows (under Wine) alike, sourced by
-# their scripts (which set WORK, CAPTION and a function fail): runs of a program in the
+# their scripts (which set WORK, CAPTION and FAIL_LABEL, and trap cleanup on EXIT): the failure
+# report and the clean-up, the private X server, runs of a program in the
 # background, and the waits for what a test checks: a window the window manager has taken on,
 # its focus, a caption or size, a file, an exit. A test never sleeps for a fixed time and then
 # hopes; it polls for the thing itself until a deadline that only a broken run reaches.
@@ -14,14 +15,29 @@ WINDOW_DEADLINE=120 # the game's window (or message box) appears and is taken on
 EXIT_DEADLINE=60    # a run ends after it was asked to
 STEP_DEADLINE=60    # what one key press or focus change brings about
 
-# wait_until SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false on timeout.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
+# The private X server and the one wait helper (kest_xvfb_start, kest_xvfb_stop, kest_wait_for).
+# shellcheck source=../../scripts/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
+# fail MESSAGE: the case fails: the message with FAIL_LABEL (the case, and what else tells the
+# run apart), then the end of every run's error output.
+fail() {
+  echo "FAIL ($FAIL_LABEL): $*" >&2
+  local log
+  for log in "$WORK"/run-*/stderr; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
   done
+  exit 1
+}
+
+# cleanup: whatever the case started goes, by its pid: every run, the X server and its window
+# manager; then the case's folder.
+cleanup() {
+  local pid
+  for pid in "${GAME_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kest_xvfb_stop
+  wait 2>/dev/null
+  rm -rf "$WORK"
 }
 
 # start_run NAME COMMAND...: starts the command in the background, from $WORK/run-NAME as its
@@ -39,13 +55,13 @@ start_run() {
     echo $? >"$run/status.tmp"
     mv "$run/status.tmp" "$run/status"
   ) &
-  wait_until "$EXIT_DEADLINE" test -s "$run/pid" || fail "run $name did not start"
+  kest_wait_for "$EXIT_DEADLINE" test -s "$run/pid" || fail "run $name did not start"
   GAME_PIDS+=("$(cat "$run/pid")")
 }
 
 # expect_exit NAME STATUS: waits for the run to end and checks its exit status.
 expect_exit() {
-  wait_until "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
+  kest_wait_for "$EXIT_DEADLINE" test -s "$WORK/run-$1/status" || fail "run $1 did not end"
   local status
   status="$(cat "$WORK/run-$1/status")"
   [ "$status" = "$2" ] || fail "run $1 ended with status $status, expected $2"
@@ -75,7 +91,7 @@ find_window() {
 
 # wait_game_window: waits for the game's window ($CAPTION) and sets WINDOW to its id.
 wait_game_window() {
-  wait_until "$WINDOW_DEADLINE" find_window "$CAPTION" ||
+  kest_wait_for "$WINDOW_DEADLINE" find_window "$CAPTION" ||
     fail "no window named \"$CAPTION\" taken on by the window manager"
   WINDOW="$(find_window "$CAPTION")"
 }
@@ -91,7 +107,7 @@ focus_window() {
     xdotool windowactivate "$1" >/dev/null 2>&1
     has_focus "$1"
   }
-  wait_until "$STEP_DEADLINE" take_focus "$1" || fail "window $1 did not get the focus"
+  kest_wait_for "$STEP_DEADLINE" take_focus "$1" || fail "window $1 did not get the focus"
 }
 
 # send_key KEY [ID]: one press and release of KEY, typed into the window (default: the game's)
@@ -127,6 +143,6 @@ shows_step() {
 # size of the zoom step it leads to.
 zoom_step() {
   send_key "$1"
-  wait_until "$STEP_DEADLINE" shows_step "$2" "$3" "$4" ||
+  kest_wait_for "$STEP_DEADLINE" shows_step "$2" "$3" "$4" ||
     fail "after $1: \"$(xdotool getwindowname "$WINDOW")\" $(client_size "$WINDOW"), expected \"$2\" $3 $4"
 }

@@ -22,26 +22,10 @@ CAPTION="Kestrovan VANTREL"
 ZIP="$BUILD_DIR/kestrovan-windows.zip"
 
 WORK="$(mktemp -d /tmp/kest-wine-e2e.XXXXXX)"
+FAIL_LABEL="$CASE, $FOLDER" # shellcheck disable=SC2034 # read by fail() in runs.sh
 # shellcheck source=../e2e/runs.sh
 source "$REPO/tests/e2e/runs.sh"
-
-cleanup() {
-  local pid
-  for pid in "${GAME_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  kest_xvfb_stop
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($CASE, $FOLDER): $*" >&2
-  local log
-  for log in "$WORK"/run-*/stderr; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
-  done
-  exit 1
-}
 
 [ -f "$ZIP" ] || fail "no archive $ZIP"
 for tool in Xvfb openbox wmctrl xdotool xwininfo unzip; do
@@ -167,7 +151,7 @@ case_ctrl_c() {
   game_process() {
     pgrep -f -x "$(kest_wine_winpath "$GAME/kestrovan.exe" | sed 's/[\\.]/\\&/g')" | head -n1 | grep .
   }
-  wait_until "$EXIT_DEADLINE" game_process || fail "no process of the game"
+  kest_wait_for "$EXIT_DEADLINE" game_process || fail "no process of the game"
   pid="$(game_process)"
   kill -INT "$pid"
   expect_exit main 0
