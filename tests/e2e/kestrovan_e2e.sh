@@ -14,7 +14,8 @@ CASE="$3"
 CAPTION="Kestrovan VANTREL"
 
 WORK="$(mktemp -d /tmp/kest-e2e.XXXXXX)"
-FAIL_LABEL="$CASE" # shellcheck disable=SC2034 # read by fail() in runs.sh
+# shellcheck disable=SC2034 # read by fail() in runs.sh
+FAIL_LABEL="$CASE"
 # shellcheck source=runs.sh
 source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
 trap cleanup EXIT

@@ -22,7 +22,8 @@ CAPTION="Kestrovan VANTREL"
 ZIP="$BUILD_DIR/kestrovan-windows.zip"
 
 WORK="$(mktemp -d /tmp/kest-wine-e2e.XXXXXX)"
-FAIL_LABEL="$CASE, $FOLDER" # shellcheck disable=SC2034 # read by fail() in runs.sh
+# shellcheck disable=SC2034 # read by fail() in runs.sh
+FAIL_LABEL="$CASE, $FOLDER"
 # shellcheck source=../e2e/runs.sh
 source "$REPO/tests/e2e/runs.sh"
 trap cleanup EXIT
