@@ -169,11 +169,21 @@ _kdep_uninstall() {
   rm -f "$list"
 }
 
+# _kdep_sdl2_mixer_options: the SDL2_mixer options of both dependency builds, one a line: WAV on,
+# the other decoders off (each build adds the Vorbis it wants and how it links), no external
+# music player, no samples, no decoder libraries from SDL_mixer's own tree. Part of every stamp.
+_kdep_sdl2_mixer_options() {
+  printf '%s\n' -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVE=ON
+}
+
 # _kdep_library NAME SOURCE VERSION [EXTRA_KEY]: builds NAME from the Debian source package
 # SOURCE at VERSION (SOURCE "-" = /usr/src/googletest) unless its stamp says it is built
 # already. The stamp holds what the library is built from: the source version, the prefix, the
-# compilers, the toolchain file, the text of its recipe and EXTRA_KEY (the stamps of the
-# libraries it builds on). Sets _KDEP_KEY to the stamp text. The caller sets
+# compilers, the toolchain file, the text of its recipe (with the options the recipes share)
+# and EXTRA_KEY (the stamps of the libraries it builds on). Sets _KDEP_KEY to the stamp text.
+# The caller sets
 #   KEST_DEPS_PREFIX  the install prefix       _KDEP_COMPILERS  the compilers' versions
 #   _KDEP_TOOLCHAIN   the CMake toolchain file _KDEP_RECIPE     the recipes' name prefix
 #   _KDEP_BUILDER     the build function the recipes share
@@ -184,7 +194,8 @@ _kdep_library() {
   _KDEP_KEY="$(printf '%s\n' "library $name" "source $source $version" \
       "prefix $KEST_DEPS_PREFIX" "compilers $_KDEP_COMPILERS" \
       "toolchain $(sha256sum <"$_KDEP_TOOLCHAIN" | cut -d' ' -f1)" \
-      "recipe $(declare -f "$_KDEP_RECIPE$name" "$_KDEP_BUILDER" | sha256sum | cut -d' ' -f1)" \
+      "recipe $(declare -f "$_KDEP_RECIPE$name" "$_KDEP_BUILDER" _kdep_sdl2_mixer_options |
+                sha256sum | cut -d' ' -f1)" \
       "after $(printf '%s' "$extra" | sha256sum | cut -d' ' -f1)")"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$_KDEP_KEY" ]; then
     _kdep_say "$name $version: up to date"

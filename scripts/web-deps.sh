@@ -107,11 +107,11 @@ _kwb_recipe_sdl2() {
 }
 _kwb_recipe_sdl2_mixer() {
   # WAV, and Ogg Vorbis through the stb_vorbis decoder in SDL_mixer's own source (the page's
-  # sounds are Ogg Vorbis); every other decoder, the external player and the samples are off.
-  _kwb_cmake_build sdl2_mixer "$2" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
-    -DSDL2MIXER_WAVE=ON
+  # sounds are Ogg Vorbis), linked into the page.
+  local shared
+  mapfile -t shared < <(_kdep_sdl2_mixer_options)
+  _kwb_cmake_build sdl2_mixer "$2" "${shared[@]}" -DSDL2MIXER_DEPS_SHARED=OFF \
+    -DSDL2MIXER_VORBIS=STB
 }
 
 # kest_web_deps: builds whatever is missing or out of date and sets KEST_WEB_DEPS_PREFIX.

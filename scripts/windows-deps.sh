@@ -67,11 +67,10 @@ _kwd_recipe_sdl2() {
     -DSDL2_DISABLE_UNINSTALL=ON -DSDL_VENDOR_INFO="Debian libsdl2 $1"
 }
 _kwd_recipe_sdl2_mixer() {
-  # WAV only: every other decoder, the external player and the samples are off.
-  _kwd_cmake_build sdl2_mixer "$2" -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_VENDORED=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= \
-    -DSDL2MIXER_WAVE=ON
+  # WAV only, as SDL2_mixer.dll beside the game.
+  local shared
+  mapfile -t shared < <(_kdep_sdl2_mixer_options)
+  _kwd_cmake_build sdl2_mixer "$2" "${shared[@]}" -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_VORBIS=
 }
 _kwd_recipe_libebur128() {
   # Static: the chart tool links it, no DLL to ship.
