@@ -43,17 +43,10 @@ start_game() {
 
 game_pid() { cat "$WORK/run-$1/pid"; }
 
+# The files a normal exit leaves, and no error line.
 expect_saved_files() {
-  local dir="$1"
-  local expected=$'[Main]\nKey="KESTROVAN"\n[KeyConfig]\n0=44\n1=45\n2=42\n3=57\n4=1\n5=2\n'
-  [ -f "$dir/kest.ini" ] || fail "kest.ini was not written"
-  [ "$(cat "$dir/kest.ini"; echo x)" = "${expected}x" ] || {
-    od -c "$dir/kest.ini" >&2
-    fail "kest.ini is not the saved default settings"
-  }
-  head -c 960 /dev/zero >"$WORK/zeros"
-  cmp -s "$dir/score.ini" "$WORK/zeros" || fail "score.ini is not 960 zero bytes"
-  [ ! -e "$dir/error.txt" ] || fail "error.txt written on a normal exit"
+  expect_default_files "$1" $'\n'
+  [ ! -e "$1/error.txt" ] || fail "error.txt written on a normal exit"
 }
 
 # files_snapshot DIR: name, size, change time and checksum of every file in DIR.

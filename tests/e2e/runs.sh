@@ -40,6 +40,23 @@ cleanup() {
   rm -rf "$WORK"
 }
 
+# expect_default_files DIR EOL: DIR holds what a normal exit of a game that started without
+# files leaves there: "kest.ini" with the default bindings, each line ending in EOL ($'\n' on
+# Linux, $'\r\n' on Windows), and a "score.ini" of 960 zero bytes.
+expect_default_files() {
+  local dir="$1" eol="$2" line expected=""
+  for line in '[Main]' 'Key="KESTROVAN"' '[KeyConfig]' 0=44 1=45 2=42 3=57 4=1 5=2; do
+    expected+="$line$eol"
+  done
+  [ -f "$dir/kest.ini" ] || fail "kest.ini was not written"
+  [ "$(cat "$dir/kest.ini"; echo x)" = "${expected}x" ] || {
+    od -c "$dir/kest.ini" >&2
+    fail "kest.ini is not the default settings, lines ending in $(printf '%q' "$eol")"
+  }
+  head -c 960 /dev/zero >"$WORK/zeros"
+  cmp -s "$dir/score.ini" "$WORK/zeros" || fail "score.ini is not 960 zero bytes"
+}
+
 # start_run NAME COMMAND...: starts the command in the background, from $WORK/run-NAME as its
 # current folder (writable by anyone, so a test's other user can run there too).
 start_run() {

@@ -63,16 +63,7 @@ start_game() {
 }
 
 # The files a normal exit leaves: the default bindings with Windows line ends, 960 zero bytes.
-expect_saved_files() {
-  local expected=$'[Main]\r\nKey="KESTROVAN"\r\n[KeyConfig]\r\n0=44\r\n1=45\r\n2=42\r\n3=57\r\n4=1\r\n5=2\r\n'
-  [ -f "$GAME/kest.ini" ] || fail "kest.ini was not written"
-  [ "$(cat "$GAME/kest.ini"; echo x)" = "${expected}x" ] || {
-    od -c "$GAME/kest.ini" >&2
-    fail "kest.ini is not the default settings with CR LF line ends"
-  }
-  head -c 960 /dev/zero >"$WORK/zeros"
-  cmp -s "$GAME/score.ini" "$WORK/zeros" || fail "score.ini is not 960 zero bytes"
-}
+expect_saved_files() { expect_default_files "$GAME" $'\r\n'; }
 
 files_snapshot() {
   (cd "$1" && find . -maxdepth 1 -type f -printf '%p %s %T@ ' -exec md5sum {} \; | sort)
