@@ -6,7 +6,12 @@
 #   LINUX_TOOL  the Linux replay tool
 #   OTHER_RUN   a command (function) that runs the other tool with the arguments it is given
 #   OTHER_NAME  the other system's name in the messages
-# Ends the calling script with status 0 when every trace matched, 1 otherwise.
+#   OTHER_DIAG  optional: a command (function) that prints what the other system knows of a
+#               failed run (the Wine prefix's log, say); given the case's name, it finds the
+#               case's arguments one a line in $WORK/NAME.args
+# Ends the calling script with status 0 when every trace matched, 1 otherwise. A failure prints
+# why: both exit statuses with what they mean, both tools' standard error, the tail of both
+# traces and the other system's own diagnostics.
 set -uo pipefail
 
 [ -x "$LINUX_TOOL" ] || { echo "FAIL: no Linux replay tool at $LINUX_TOOL" >&2; exit 1; }
@@ -14,23 +19,76 @@ WORK="$(mktemp -d /tmp/kest-traces.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
 
+# status_meaning STATUS TRACE: what an exit status of a replay tool says, in words.
+status_meaning() {
+  local last
+  case "$1" in
+    0) echo "a normal end" ;;
+    1)
+      last="$(tail -n 1 "$2" 2>/dev/null)"
+      case "$last" in
+        ERROR\ *) echo "the game's error exit ($last)" ;;
+        *) echo "status 1 without the tool's ERROR line (the system failed to run the tool?)" ;;
+      esac
+      ;;
+    2) echo "the tool refused its arguments or could not read or write a file" ;;
+    5) echo "an access violation under Windows (a crash)" ;;
+    124) echo "timed out" ;;
+    *)
+      if [ "$1" -gt 128 ] && [ "$1" -lt 160 ]; then
+        echo "killed by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo '?'))"
+      else
+        echo "an unexpected status (a crash's exception code under Windows?)"
+      fi
+      ;;
+  esac
+}
+
+# show_file LABEL FILE LINES: the last LINES lines of FILE, indented, or that it was empty.
+show_file() {
+  if [ -s "$2" ]; then
+    echo "  $1 (the last $3 of $(wc -l <"$2" | tr -d ' ') lines):"
+    tail -n "$3" "$2" | cut -c1-300 | sed 's/^/    /'
+  else
+    echo "  $1: (empty)"
+  fi
+}
+
+# explain NAME LINUX_STATUS OTHER_STATUS: everything both runs left behind, on standard error.
+explain() {
+  local name="$1"
+  {
+    echo "  Linux: exit status $2, $(status_meaning "$2" "$WORK/$name.linux")"
+    echo "  $OTHER_NAME: exit status $3, $(status_meaning "$3" "$WORK/$name.other")"
+    show_file "Linux standard error" "$WORK/$name.linux.err" 20
+    show_file "$OTHER_NAME standard error" "$WORK/$name.other.err" 20
+    show_file "Linux trace" "$WORK/$name.linux" 3
+    show_file "$OTHER_NAME trace" "$WORK/$name.other" 3
+    [ -n "${OTHER_DIAG:-}" ] && "$OTHER_DIAG" "$name"
+  } >&2
+}
+
 # same NAME ARG...: runs both tools with the arguments and compares status and output bytes.
 same() {
   local name="$1"
   shift
-  "$LINUX_TOOL" "$@" >"$WORK/$name.linux" 2>/dev/null
+  printf '%s\n' "$@" >"$WORK/$name.args"
+  "$LINUX_TOOL" "$@" >"$WORK/$name.linux" 2>"$WORK/$name.linux.err"
   local linux=$?
-  "$OTHER_RUN" "$@" >"$WORK/$name.other" 2>/dev/null
+  "$OTHER_RUN" "$@" >"$WORK/$name.other" 2>"$WORK/$name.other.err"
   local other=$?
   if [ "$linux" != "$other" ]; then
     echo "FAIL $name: exit status $linux on Linux, $other on $OTHER_NAME" >&2
+    explain "$name" "$linux" "$other"
     FAILED=1
   elif ! cmp -s "$WORK/$name.linux" "$WORK/$name.other"; then
     echo "FAIL $name: the traces differ" >&2
     diff <(head -c 200000 "$WORK/$name.linux") <(head -c 200000 "$WORK/$name.other") | head -n 6 >&2
+    explain "$name" "$linux" "$other"
     FAILED=1
   elif [ ! -s "$WORK/$name.linux" ]; then
     echo "FAIL $name: no trace at all" >&2
+    explain "$name" "$linux" "$other"
     FAILED=1
   fi
 }
