@@ -8,6 +8,9 @@
 //                                        how the perfect play sounds: what the notes carry,
 //                                        buried notes, collisions, cuts, clicks, low end,
 //                                        dynamics and density (mix_report.h)
+//   import SONG.mid --out FOLDER [--soundfont FILE] [--title T] [--artist A] [--level N]
+//   [--force]                            a MIDI file to a song folder (midi_command.h), in
+//                                        builds that have libsmf and FluidSynth
 // The starting tempo comes from --id (the chart table), --bpm, or the table entry whose chart
 // file has this file's name. Exit status: 0 fine, 1 problems found, 2 bad usage.
 #include <cstdio>
@@ -19,6 +22,9 @@
 #include "chart/chart.h"
 #include "chartkit.h"
 #include "loudness.h"
+#ifdef KEST_MIDI_IMPORT
+#include "midi_command.h"
+#endif
 #include "mix_report.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
@@ -30,7 +36,9 @@ int Usage() {
                "usage: kestrovan-chart info FILE [--id ID | --bpm BPM]\n"
                "       kestrovan-chart check FILE [--id ID | --bpm BPM]\n"
                "       kestrovan-chart render FILE --id ID --sounds DIR --out OUT.wav\n"
-               "       kestrovan-chart mix-report FILE --id ID --sounds DIR\n");
+               "       kestrovan-chart mix-report FILE --id ID --sounds DIR\n"
+               "       kestrovan-chart import SONG.mid --out FOLDER [--soundfont FILE]\n"
+               "                       [--title TITLE] [--artist ARTIST] [--level N] [--force]\n");
   return 2;
 }
 
@@ -156,11 +164,31 @@ int MixReport(const chart::ChartData& c, int bpm, const chart::ChartEntry* entry
   return missing ? 1 : 0;
 }
 
+// The import, where this build has it.
+int Import(const std::vector<std::string>& args) {
+#ifdef KEST_MIDI_IMPORT
+  midiimport::Options o;
+  std::string error;
+  if (!midiimport::ParseOptions({args.begin() + 1, args.end()}, o, error)) {
+    std::fprintf(stderr, "kestrovan-chart import: %s\n", error.c_str());
+    return Usage();
+  }
+  return midiimport::RunImport(o);
+#else
+  (void)args;
+  std::fprintf(stderr, "kestrovan-chart import: this build has no MIDI importer (it needs "
+                       "libsmf and FluidSynth, found on Linux)\n");
+  return 2;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args = platform::ToolArguments(argc, argv);
+  if (!args.empty() && args[0] == "import") return Import(args);
   Args a;
-  if (!ParseArgs(platform::ToolArguments(argc, argv), a)) return Usage();
+  if (!ParseArgs(args, a)) return Usage();
   if (a.command != "info" && a.command != "check" && a.command != "render" &&
       a.command != "mix-report")
     return Usage();
