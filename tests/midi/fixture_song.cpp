@@ -33,13 +33,13 @@ std::vector<uint8_t> FixtureSong(int division) {
   TrackWriter conductor;
   conductor.Name("Lantern Steps").Bpm(0, 110).Meter(0, 4, 2).Bpm(change, 132).Meter(change, 3, 2);
 
-  TrackWriter melody, chords, bass, drums, pad, snareEx;
+  TrackWriter melody, chords, bass, drums, pad, shaker;
   melody.Name("lane middle").Program(0, 0, 0);
   chords.Name("Lane Right").Program(0, 1, 4);
   bass.Name("lane wide").Program(0, 2, 33);
   drums.Name("drums");
   pad.Name("pad").Program(0, 3, 89).Control(0, 3, 7, 80);
-  snareEx.Name("lane right ex");
+  shaker.Name("lane right ex");
 
   // A melody of its own: a rising and falling line over each bar's chord, eighths and quarters.
   const int shape[] = {0, 2, 4, 2, 1, 3, 4, 6};
@@ -66,10 +66,11 @@ std::vector<uint8_t> FixtureSong(int division) {
     for (int e = 0; e < bar.beats * 2; ++e) {
       int32_t t = bar.start + e * q / 2;
       drums.Note(t, q / 4, 9, 42, e % 2 ? 60 : 80);
+      // The alternative's own part: a tambourine on the off-beats from the melody's entry.
+      if (b >= 2 && e % 2) shaker.Note(t, q / 8, 9, 54, 70);
       if (e == 0 || (bar.beats == 4 && e == 4)) drums.Note(t, q / 4, 9, 36, 110);
       if (e == 2 || (bar.beats == 4 && e == 6) || (bar.beats == 3 && e == 4)) {
         drums.Note(t, q / 4, 9, 38, 100);
-        snareEx.Note(t, q / 4, 9, 38, 100);
       }
     }
   }
@@ -82,7 +83,7 @@ std::vector<uint8_t> FixtureSong(int division) {
 
   return File(1, division,
               {conductor.Bytes(), melody.Bytes(), chords.Bytes(), bass.Bytes(), drums.Bytes(),
-               pad.Bytes(), snareEx.Bytes()});
+               pad.Bytes(), shaker.Bytes()});
 }
 
 }  // namespace smftest

@@ -1,0 +1,138 @@
+// midi_import_test.cpp: the test song imported with the chart tool: the folder it writes, how
+// faithful the perfect play is to the whole file played by the same synthesizer, and what the
+// import refuses without leaving anything behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "chart/timeline.h"
+#include "chartkit.h"
+#include "fixture.h"
+#include "loudness.h"
+#include "midi_synth.h"
+#include "platform/common/formats.h"
+#include "smf_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::ReadText;
+using testing_support::RunCommand;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+const char* const kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+int Import(const std::string& args, std::string& out) {
+  return RunCommand(std::string(KEST_CHART_TOOL) + " import " + args, out, true);
+}
+
+// The imported folder's perfect play, mixed by the chart tool's offline mix.
+formats::Pcm PerfectPlay(const std::string& folder, int bpm) {
+  std::vector<formats::Pcm> slots(256);
+  std::string ini = ReadText(folder + "/song.ini");
+  size_t at = ini.find("[Sounds]");
+  for (size_t eol; at != std::string::npos && (eol = ini.find('\n', at)) != std::string::npos;
+       at = eol + 1) {
+    std::string line = ini.substr(at, eol - at);
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || line[0] == '[') continue;
+    formats::DecodeWav(ReadBytes(folder + "/" + line.substr(eq + 1)),
+                       slots[static_cast<size_t>(std::stoi(line.substr(0, eq)))]);
+  }
+  chart::ChartData c;
+  std::string error;
+  EXPECT_TRUE(chartkit::Load(folder + "/chart.kvn", c, error)) << error;
+  return chartkit::Render(c, chart::MakeTimeline(c, bpm), slots);
+}
+
+std::vector<float> Floats(const formats::Pcm& p, size_t length) {
+  std::vector<float> out(length, 0.0f);
+  for (size_t i = 0; i < p.samples.size() && i < length; ++i) out[i] = p.samples[i] / 32768.0f;
+  return out;
+}
+
+// Loudness in 50 ms windows (K-weighted, in LUFS, floored at -70), as an ear follows it.
+std::vector<double> Envelope(const std::vector<float>& x, const chartkit::Meter& meter) {
+  const size_t window = 44100 / 20;
+  std::vector<double> out;
+  for (size_t at = window; at + window <= x.size(); at += window)
+    out.push_back(std::max(
+        -70.0, -0.691 + 10 * std::log10(meter.power(&x[at - window], window, window) + 1e-12)));
+  return out;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  size_t n = std::min(a.size(), b.size());
+  double ma = std::accumulate(a.begin(), a.begin() + static_cast<long>(n), 0.0) / n;
+  double mb = std::accumulate(b.begin(), b.begin() + static_cast<long>(n), 0.0) / n;
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return ab / std::sqrt(aa * bb);
+}
+
+class MidiImport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    ASSERT_TRUE(WriteBytes(dir_->File("song.mid"), smftest::FixtureSong()));
+    std::string out;
+    ASSERT_EQ(Import(dir_->File("song.mid") + " --out " + dir_->File("Lantern") + " --soundfont " +
+                         kSoundFont,
+                     out),
+              0)
+        << out;
+    report_ = new std::string(out);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete report_;
+  }
+  static std::string Folder() { return dir_->File("Lantern"); }
+  static TempDir* dir_;
+  static std::string* report_;
+};
+TempDir* MidiImport::dir_ = nullptr;
+std::string* MidiImport::report_ = nullptr;
+
+TEST_F(MidiImport, WritesTheSongFolderAndReportsTheCharts) {
+  std::string ini = ReadText(Folder() + "/song.ini");
+  for (const char* line : {"Title=Lantern Steps", "Bpm=110", "TempoText=110-132", "Chart=chart.kvn",
+                           "[Alternative]", "Chart=chart_ex.kvn"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  for (const char* line : {"normal chart: ", "alternative chart: ", "notes/s", "the notes carry",
+                           "moved to the nearest chart tick"})
+    EXPECT_NE(report_->find(line), std::string::npos) << line << " in\n" << *report_;
+  for (const auto& entry : fs::directory_iterator(dir_->path))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "a staging folder was left behind";
+}
+
+TEST_F(MidiImport, ThePerfectPlaySoundsLikeTheWholeFile) {
+  midisynth::Synth synth;
+  std::string error;
+  ASSERT_TRUE(synth.Open(kSoundFont, error)) << error;
+  formats::Pcm whole = synth.RenderFile(smftest::FixtureSong());
+  formats::Pcm play = PerfectPlay(Folder(), 110);
+  size_t length = std::max(whole.samples.size(), play.samples.size());
+  std::vector<float> a = Floats(whole, length), b = Floats(play, length);
+  chartkit::Meter meter = chartkit::LoudnessMeter();
+  double r = Correlation(Envelope(a, meter), Envelope(b, meter));
+  double lu = meter.integrated(b) - meter.integrated(a);
+  std::printf(
+      "faithfulness: envelope correlation %.4f, loudness %.2f LU apart (%.2f / %.2f LUFS)\n", r, lu,
+      meter.integrated(b), meter.integrated(a));
+  EXPECT_GE(r, 0.95);
+  EXPECT_LE(std::fabs(lu), 1.0);
+}
+
+}  // namespace

@@ -290,7 +290,8 @@ void ReportSettled(const Import& im) {
     std::printf("file: %d notes never switched off end with their track\n", f.unmatchedOns);
   if (f.unmatchedOffs)
     std::printf("file: %d note-offs of notes not sounding ignored\n", f.unmatchedOffs);
-  if (f.overlaps) std::printf("file: %d notes struck again while sounding end there\n", f.overlaps);
+  if (f.overlaps)
+    std::printf("file: %d notes struck again while sounding are released there\n", f.overlaps);
   if (f.missingTrackEnds)
     std::printf("file: %d tracks without an end-of-track event\n", f.missingTrackEnds);
 }

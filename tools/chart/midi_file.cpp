@@ -330,17 +330,10 @@ class NoteTracker {
     ReleaseHeld(channel, pitch, tick);
     auto it = sounding_.find(key);
     if (it != sounding_.end()) {
-      Note& earlier = song_.notes[it->second];
-      if (earlier.tick == tick) {
-        // Struck twice at once (a part copied into a lane track of each chart, say), the pitch
-        // sounds once, at the later velocity, and the first note-off ends it.
-        if (earlier.track != track) earlier.twinTrack = track;
-        earlier.velocity = velocity;
-        ++absorb_[key];
-        return;
-      }
+      // The synthesizer releases the earlier voice where the pitch is struck again (at once, it
+      // still sounds its release: a doubled note is heard doubled).
       ++song_.repairs.overlaps;
-      End(earlier, tick);
+      End(song_.notes[it->second], tick);
       sounding_.erase(it);
     }
     Note n;
@@ -355,13 +348,8 @@ class NoteTracker {
     ++song_.tracks[static_cast<size_t>(track)].notes;
   }
   void NoteOff(int32_t tick, int channel, uint8_t pitch) {
-    int key = Key(channel, pitch);
-    auto it = sounding_.find(key);
+    auto it = sounding_.find(Key(channel, pitch));
     if (it == sounding_.end()) {
-      if (absorb_[key] > 0) {
-        --absorb_[key];
-        return;
-      }
       ++song_.repairs.unmatchedOffs;
       return;
     }
@@ -387,7 +375,7 @@ class NoteTracker {
         if (!pedal_[channel]) ReleaseHeld(channel, -1, tick);
         break;
       case 121:  // reset all controllers
-        p.expression = 127;
+        p.expression = kUnset;
         p.bend = 8192;
         pedal_[channel] = false;
         ReleaseHeld(channel, -1, tick);
@@ -419,7 +407,6 @@ class NoteTracker {
   std::array<bool, 16> pedal_{};
   std::map<int, size_t> sounding_;  // channel * 128 + pitch -> note
   std::vector<size_t> held_;        // released while the pedal was down
-  std::map<int, int> absorb_;       // note-offs of strikes that doubled a sounding note
 };
 
 // Walks libsmf's merged events into the song.

@@ -14,20 +14,21 @@ namespace midi {
 
 constexpr int kPercussionChannel = 9;  // channel 10 as a sequencer counts them
 
+constexpr uint8_t kUnset = 0xff;  // a controller the file never set: the synth's own default
+
 // What a channel's controllers say when a note starts; a keysound is rendered with it.
 struct Patch {
-  uint8_t bankMsb = 0, bankLsb = 0, program = 0;
-  uint8_t volume = 100, expression = 127, pan = 64;  // controllers 7, 11, 10
-  uint8_t reverb = 40, chorus = 0;                   // controllers 91, 93 (the synth's defaults)
-  uint16_t bend = 8192;                              // pitch wheel, centre 8192
+  uint8_t bankMsb = kUnset, bankLsb = kUnset, program = 0;
+  uint8_t volume = kUnset, expression = kUnset, pan = kUnset;  // controllers 7, 11, 10
+  uint8_t reverb = kUnset, chorus = kUnset;                    // controllers 91, 93
+  uint16_t bend = 8192;                                        // pitch wheel, centre 8192
   auto operator<=>(const Patch&) const = default;
 };
 
 struct Note {
-  int32_t track = 0;       // index into Song::tracks
-  int32_t twinTrack = -1;  // another track that struck the same note at the same time
-  int32_t tick = 0;        // start, in the file's ticks
-  int32_t length = 0;      // in the file's ticks (sustain pedal included), at least 1
+  int32_t track = 0;   // index into Song::tracks
+  int32_t tick = 0;    // start, in the file's ticks
+  int32_t length = 0;  // in the file's ticks (sustain pedal included), at least 1
   uint8_t channel = 0, pitch = 0, velocity = 0;
   Patch patch;
 };
@@ -51,7 +52,7 @@ struct Track {
 struct Repairs {
   int unmatchedOns = 0;   // note-ons never switched off: they end with their track
   int unmatchedOffs = 0;  // note-offs of notes not sounding: ignored
-  int overlaps = 0;       // a pitch struck again while sounding: the earlier ends there
+  int overlaps = 0;       // a pitch struck again while sounding: the earlier is released there
   int missingTrackEnds = 0;
 };
 

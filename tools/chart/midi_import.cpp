@@ -63,20 +63,28 @@ struct Lanes {
   bool hasAlt = false;
 };
 
+// The lane tracks of each chart; an alternative only when its lane tracks hold notes.
 bool FindLanes(const midi::Song& song, Lanes& lanes, std::string& error) {
-  bool any = false;
+  bool any = false, normalNotes = false;
   for (const midi::Track& t : song.tracks) {
     lanes.normal.push_back(LaneOfTrack(t.name, false));
     lanes.alt.push_back(LaneOfTrack(t.name, true));
     any = any || lanes.normal.back() || lanes.alt.back();
-    lanes.hasAlt = lanes.hasAlt || lanes.alt.back();
+    normalNotes = normalNotes || (lanes.normal.back() && t.notes > 0);
+    lanes.hasAlt = lanes.hasAlt || (lanes.alt.back() && t.notes > 0);
   }
   if (!any)
-    error =
-        "the MIDI file has no lane tracks: name the tracks that hold the player's notes "
-        "\"lane wide\", \"lane middle\" and \"lane right\" (ending in \" ex\" for the "
-        "alternative chart); every other track is background";
-  return any;
+    return error =
+               "the MIDI file has no lane tracks: name the tracks that hold the player's "
+               "notes \"lane wide\", \"lane middle\" and \"lane right\" (ending in \" ex\" "
+               "for the alternative chart); every other track is background",
+           false;
+  if (!normalNotes)
+    return error =
+               "the lane tracks \"lane wide\", \"lane middle\" and \"lane right\" hold no "
+               "notes: the normal chart needs some",
+           false;
+  return true;
 }
 
 // The first lane note's chart tick, for the lead-in.
@@ -167,7 +175,6 @@ std::vector<PendingHit> ChartHits(const midi::Song& song, const std::vector<int3
   std::vector<PendingHit> hits;
   for (const midi::Note& n : song.notes) {
     int32_t kind = laneOf[static_cast<size_t>(n.track)];
-    if (n.twinTrack >= 0 && !kind) kind = laneOf[static_cast<size_t>(n.twinTrack)];
     int32_t tick = map.Note(n.tick) + lead;
     Part part = PartOf(song, n);
     if (kind) {
@@ -365,9 +372,7 @@ bool PlanSong(const midi::Song& song, Plan& plan, std::string& error) {
   Lanes lanes;
   if (!FindLanes(song, lanes, error)) return false;
   TickMap map(song, plan.report);
-  int32_t first = FirstLaneTick(song, lanes, map);
-  if (first == INT32_MAX) return error = "the lane tracks hold no notes", false;
-  int32_t lead = LeadIn(song, first);
+  int32_t lead = LeadIn(song, FirstLaneTick(song, lanes, map));
   plan.report.leadInTicks = lead;
   if (!Tempos(song, map, lead, plan, error)) return false;
   int32_t lastTick = 0;

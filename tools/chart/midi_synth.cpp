@@ -52,16 +52,20 @@ formats::Pcm ToPcm(const std::vector<float>& mono) {
   return pcm;
 }
 
-// The channel's controllers as the note found them.
+// The channel's controllers as the note found them; those the file never set keep the synth's
+// defaults, as they do when it plays the whole file.
 void SetPatch(fluid_synth_t* synth, int channel, const midi::Patch& p) {
-  fluid_synth_cc(synth, channel, 0, p.bankMsb);
-  fluid_synth_cc(synth, channel, 32, p.bankLsb);
+  auto cc = [&](int number, uint8_t value) {
+    if (value != midi::kUnset) fluid_synth_cc(synth, channel, number, value);
+  };
+  cc(0, p.bankMsb);
+  cc(32, p.bankLsb);
   fluid_synth_program_change(synth, channel, p.program);
-  fluid_synth_cc(synth, channel, 7, p.volume);
-  fluid_synth_cc(synth, channel, 11, p.expression);
-  fluid_synth_cc(synth, channel, 10, p.pan);
-  fluid_synth_cc(synth, channel, 91, p.reverb);
-  fluid_synth_cc(synth, channel, 93, p.chorus);
+  cc(7, p.volume);
+  cc(11, p.expression);
+  cc(10, p.pan);
+  cc(91, p.reverb);
+  cc(93, p.chorus);
   fluid_synth_pitch_bend(synth, channel, p.bend);
 }
 
