@@ -103,8 +103,11 @@ ensure_packages() {
 }
 
 BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libebur128-dev)
+# The chart tool's MIDI importer: the MIDI file reader, the synthesizer and a small General MIDI
+# SoundFont. Without them the chart tool is built without its import command.
+IMPORT_PACKAGES=(libsmf-dev libfluidsynth-dev timgm6mb-soundfont)
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb openbox wmctrl xdotool x11-utils
-               clang libclang-rt-14-dev lintian)
+               clang libclang-rt-14-dev lintian "${IMPORT_PACKAGES[@]}")
 # The Windows build: the cross compilers, apt-get source's unpacker, the archive tools, the
 # installer maker (nsis), the resource reader (icoutils) and Wine with its own fonts to run and
 # test the result.

@@ -135,4 +135,53 @@ TEST_F(MidiImport, ThePerfectPlaySoundsLikeTheWholeFile) {
   EXPECT_LE(std::fabs(lu), 1.0);
 }
 
+TEST(MidiImportRefusals, EachBadInputIsAMessageAndLeavesNoFolder) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir.File("song.mid"), smftest::FixtureSong()));
+  ASSERT_TRUE(testing_support::WriteText(dir.File("notes.txt"), "not a SoundFont"));
+  smftest::TrackWriter piano;
+  piano.Name("piano").Note(0, 48, 0, 60, 90);
+  ASSERT_TRUE(WriteBytes(dir.File("nolanes.mid"), smftest::File(0, 96, {piano.Bytes()})));
+  ASSERT_TRUE(testing_support::WriteText(dir.File("text.mid"), "hello"));
+  fs::create_directory(dir.File("Taken"));
+  const std::string sf = std::string(" --soundfont ") + kSoundFont;
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"not MIDI", dir.File("text.mid") + " --out " + dir.File("A") + sf, "not a MIDI file"},
+      {"no lane tracks", dir.File("nolanes.mid") + " --out " + dir.File("A") + sf,
+       "no lane tracks: name the tracks"},
+      {"the folder exists", dir.File("song.mid") + " --out " + dir.File("Taken") + sf,
+       "exists: give --force"},
+      {"a title longer than the banner",
+       dir.File("song.mid") + " --out " + dir.File("A") + sf + " --title 'A Very Long Song Title'",
+       "a banner line holds 15"},
+      {"a missing SoundFont",
+       dir.File("song.mid") + " --out " + dir.File("A") + " --soundfont " + dir.File("none.sf2"),
+       "cannot read the SoundFont"},
+      {"a file that is not a SoundFont",
+       dir.File("song.mid") + " --out " + dir.File("A") + " --soundfont " + dir.File("notes.txt"),
+       "is not a SoundFont"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Import(c.args, out), 1) << c.name << ": " << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
+    EXPECT_FALSE(fs::exists(dir.File("A"))) << c.name;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << c.name << ": staging folder left";
+  }
+  EXPECT_TRUE(fs::is_empty(dir.File("Taken"))) << "a refused import must not touch it";
+
+  // --force replaces the folder whole: nothing of the old one stays.
+  ASSERT_TRUE(testing_support::WriteText(dir.File("Taken/old.txt"), "old"));
+  std::string out;
+  ASSERT_EQ(Import(dir.File("song.mid") + " --out " + dir.File("Taken") + sf + " --force", out), 0)
+      << out;
+  EXPECT_TRUE(fs::exists(dir.File("Taken/song.ini")));
+  EXPECT_FALSE(fs::exists(dir.File("Taken/old.txt")));
+}
+
 }  // namespace
