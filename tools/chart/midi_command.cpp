@@ -65,16 +65,20 @@ bool ReadMidi(const Options& o, Import& im) {
   return true;
 }
 
+// The song folder to write, absolute, without a trailing separator.
+fs::path Destination(const Options& o) {
+  std::string out = o.out;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return fs::absolute(fs::path(out)).lexically_normal();
+}
+
 bool CheckDestination(const Options& o) {
   std::error_code ec;
-  fs::path out(o.out);
+  fs::path out = Destination(o);
   if (out.filename().empty() || out.filename() == "." || out.filename() == "..")
     return Fail("--out must name the song folder to write");
   if (fs::exists(fs::symlink_status(out, ec)) && !o.force)
     return Fail(o.out + " exists: give --force to replace it");
-  fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
-  if (!fs::is_directory(parent, ec))
-    return Fail("the folder " + parent.string() + " does not exist");
   return true;
 }
 
@@ -238,11 +242,14 @@ bool Publish(const fs::path& staged, const fs::path& out) {
 }
 
 bool WriteAndPublish(const Options& o, const Import& im) {
-  fs::path out = fs::absolute(fs::path(o.out)).lexically_normal();
-  if (out.filename().empty()) out = out.parent_path();
+  fs::path out = Destination(o);
   fs::path staged =
       out.parent_path() / ("." + out.filename().string() + ".import-" + std::to_string(getpid()));
   std::error_code ec;
+  // A songs folder that is not there yet is made, so a fresh build takes its first song.
+  fs::create_directories(out.parent_path(), ec);
+  if (!fs::is_directory(out.parent_path(), ec))
+    return Fail("cannot make the folder " + out.parent_path().string());
   fs::remove_all(staged, ec);
   bool ok = CheckCharts(im) && WriteFolder(im, staged) && Publish(staged, out);
   if (!ok) fs::remove_all(staged, ec);
