@@ -82,19 +82,28 @@ bool CheckDestination(const Options& o) {
   return true;
 }
 
+// Characters as the banner counts them: one per UTF-8 character (the font shows '?' for those it
+// lacks).
+size_t BannerLength(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xc0) != 0x80;
+  return n;
+}
+
 // The banner's title: --title, else the file's sequence name, else the file's name.
 bool ChooseTexts(const Options& o, Import& im) {
   std::string title = o.title;
   if (title.empty() && !im.song.tracks.empty() && !LaneOfTrack(im.song.tracks[0].name, false) &&
-      !LaneOfTrack(im.song.tracks[0].name, true) && im.song.tracks[0].name.size() <= kBannerLine)
+      !LaneOfTrack(im.song.tracks[0].name, true) &&
+      BannerLength(im.song.tracks[0].name) <= kBannerLine)
     title = im.song.tracks[0].name;
   if (title.empty()) title = fs::path(o.midi).stem().string();
-  if (title.size() > kBannerLine)
-    return Fail("the title \"" + title + "\" is " + std::to_string(title.size()) +
+  if (BannerLength(title) > kBannerLine)
+    return Fail("the title \"" + title + "\" is " + std::to_string(BannerLength(title)) +
                 " characters; a banner line holds " + std::to_string(kBannerLine) +
                 " (give a shorter --title)");
-  if (o.artist.size() > kBannerLine)
-    return Fail("the artist \"" + o.artist + "\" is " + std::to_string(o.artist.size()) +
+  if (BannerLength(o.artist) > kBannerLine)
+    return Fail("the artist \"" + o.artist + "\" is " + std::to_string(BannerLength(o.artist)) +
                 " characters; a banner line holds " + std::to_string(kBannerLine));
   im.title = title;
   im.artist = o.artist;
