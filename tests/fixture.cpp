@@ -8,11 +8,58 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "platform/platform.h"
 
 namespace testing_support {
+
+namespace {
+
+// The files the game writes, as they stand in the working folder and the build folder: a test
+// must write them only in folders of its own, since the build folder is the program folder of
+// the replay tools and of tests running beside this one.
+std::map<std::string, std::string> GameFilesInSharedFolders() {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> found;
+  std::error_code ec;
+  for (const fs::path& folder : {fs::current_path(ec), fs::path(KEST_BUILD_DIR)}) {
+    for (const char* name : {"kest.ini", "score.ini", "error.txt", "bad-songs.txt"}) {
+      fs::path file = folder / name;
+      if (!fs::exists(file, ec)) continue;
+      // Its size and time stamp: a test that rewrites a file left by an older run changes them.
+      std::ostringstream what;
+      what << fs::file_size(file, ec) << " bytes";
+      found[file.generic_string()] = what.str() + " @" +
+          std::to_string(fs::last_write_time(file, ec).time_since_epoch().count());
+    }
+  }
+  return found;
+}
+
+class NoGameFilesInSharedFolders : public ::testing::Environment {
+ public:
+  void SetUp() override { before_ = GameFilesInSharedFolders(); }
+  void TearDown() override {
+    for (const auto& [file, what] : GameFilesInSharedFolders()) {
+      auto it = before_.find(file);
+      if (it == before_.end() || it->second != what)
+        ADD_FAILURE() << "a test wrote " << file << " ("
+                      << what.substr(0, what.find(" @"))
+                      << "): the game's files belong in a test's own folder";
+    }
+  }
+
+ private:
+  std::map<std::string, std::string> before_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kNoGameFilesInSharedFolders =
+    ::testing::AddGlobalTestEnvironment(new NoGameFilesInSharedFolders);
+
+}  // namespace
 
 TempDir::TempDir() {
   namespace fs = std::filesystem;
@@ -71,7 +118,9 @@ int RunUntilExit(const std::function<void()>& body) {
   return -1;
 }
 
-void GameTest::SetUp() {
+void GameTest::SetUp() { ResetState(); }
+
+void GameTest::ResetState() {
   app::ResetAllState();
   headless::Reset();
   platform::Faults() = platform::FileFaults{};

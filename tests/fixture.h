@@ -41,6 +41,11 @@ class GameTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Process-start state again, with the folders still this test's own: for table tests whose
+  // cases each start afresh. (A bare app::ResetAllState() empties AppDir, and whatever the game
+  // writes next would land in the working folder, which is the build folder other tests and
+  // tools read.)
+  void ResetState();
   TempDir dir;
 };
 

@@ -110,8 +110,7 @@ TEST_F(PlayResult, TheLampOnlyRisesAndABetterScoreReplacesTheRecord) {
        {5, 0, 1, 0}},
   };
   for (const Case& c : cases) {
-    app::ResetAllState();
-    app::state.AppDir = dir.path + "/";
+    ResetState();
     chart::state.SelectedChart = 7;
     app::ScoreRecord& r = app::store.ScoreTable[7];
     r.ClearLamp = c.lampBefore;

@@ -333,8 +333,7 @@ TEST_F(PlayScreenTest, PlayErrorsEndUnderDrawPlay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app::ResetAllState();
-    headless::Reset();
+    ResetState();
     InstallSheets();
     chart::state.LastMeasure = -1;
     c.setUp();

@@ -445,8 +445,7 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app::ResetAllState();
-    headless::Reset();
+    ResetState();
     InstallSheets();
     chart::state.SongList = Songs(14);
     c.setUp();

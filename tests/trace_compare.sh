@@ -6,9 +6,13 @@
 #   LINUX_TOOL  the Linux replay tool
 #   OTHER_RUN   a command (function) that runs the other tool with the arguments it is given
 #   OTHER_NAME  the other system's name in the messages
+#   OTHER_CONTENT  optional: the folder holding the other tool's image/ and sound/ (default:
+#               the Linux tool's)
 #   OTHER_DIAG  optional: a command (function) that prints what the other system knows of a
 #               failed run (the Wine prefix's log, say); given the case's name, it finds the
 #               case's arguments one a line in $WORK/NAME.args
+# Each run of each tool has a program folder of its own (--appdir: links to the content, and
+# the files the game writes), so no case reads another's files or another test's.
 # Ends the calling script with status 0 when every trace matched, 1 otherwise. A failure prints
 # why: both exit statuses with what they mean, both tools' standard error, the tail of both
 # traces and the other system's own diagnostics.
@@ -18,6 +22,26 @@ set -uo pipefail
 WORK="$(mktemp -d /tmp/kest-traces.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
+
+# content_of TOOL: the nearest folder from the tool's own upward holding image/ and sound/ (where
+# the tool itself looks for them).
+content_of() {
+  local dir
+  dir="$(cd "$(dirname "$1")" && pwd)"
+  while [ ! -d "$dir/image" ] || [ ! -d "$dir/sound" ]; do
+    [ "$dir" = / ] && return 1
+    dir="$(dirname "$dir")"
+  done
+  echo "$dir"
+}
+LINUX_CONTENT="$(content_of "$LINUX_TOOL")" ||
+  { echo "FAIL: no image/ and sound/ beside $LINUX_TOOL" >&2; exit 1; }
+OTHER_CONTENT="${OTHER_CONTENT:-$LINUX_CONTENT}"
+
+# program_folder FOLDER CONTENT: a fresh program folder linking the content's image/ and sound/.
+program_folder() {
+  mkdir -p "$1" && ln -s "$2/image" "$1/image" && ln -s "$2/sound" "$1/sound"
+}
 
 # status_meaning STATUS TRACE: what an exit status of a replay tool says, in words.
 status_meaning() {
@@ -64,6 +88,9 @@ explain() {
     show_file "$OTHER_NAME standard error" "$WORK/$name.other.err" 20
     show_file "Linux trace" "$WORK/$name.linux" 3
     show_file "$OTHER_NAME trace" "$WORK/$name.other" 3
+    # The game's own report of an error exit carries the error's description.
+    [ -f "$WORK/$name.linux-app/error.txt" ] && show_file "Linux error.txt" "$WORK/$name.linux-app/error.txt" 3
+    [ -f "$WORK/$name.other-app/error.txt" ] && show_file "$OTHER_NAME error.txt" "$WORK/$name.other-app/error.txt" 3
     [ -n "${OTHER_DIAG:-}" ] && "$OTHER_DIAG" "$name"
   } >&2
 }
@@ -73,9 +100,11 @@ same() {
   local name="$1"
   shift
   printf '%s\n' "$@" >"$WORK/$name.args"
-  "$LINUX_TOOL" "$@" >"$WORK/$name.linux" 2>"$WORK/$name.linux.err"
+  program_folder "$WORK/$name.linux-app" "$LINUX_CONTENT"
+  program_folder "$WORK/$name.other-app" "$OTHER_CONTENT"
+  "$LINUX_TOOL" "$@" --appdir "$WORK/$name.linux-app" >"$WORK/$name.linux" 2>"$WORK/$name.linux.err"
   local linux=$?
-  "$OTHER_RUN" "$@" >"$WORK/$name.other" 2>"$WORK/$name.other.err"
+  "$OTHER_RUN" "$@" --appdir "$WORK/$name.other-app" >"$WORK/$name.other" 2>"$WORK/$name.other.err"
   local other=$?
   if [ "$linux" != "$other" ]; then
     echo "FAIL $name: exit status $linux on Linux, $other on $OTHER_NAME" >&2

@@ -9,10 +9,16 @@ COMPARE="$1"
 WORK="$(mktemp -d /tmp/kest-compare-test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
-# The Linux stand-in: 20 built-in charts, a trace of a few lines for any arguments.
+# The Linux stand-in, beside its content folders: 20 built-in charts, a trace of a few lines for
+# any arguments (--appdir and its folder left out, as they differ between the two systems).
+mkdir -p "$WORK/image" "$WORK/sound"
 cat >"$WORK/linux-tool" <<'TOOL'
 #!/usr/bin/env bash
 args="$*"
+appdir="${args##* --appdir }"
+[ -d "$appdir/image" ] && [ -d "$appdir/sound" ] && echo "$appdir" >>"$(dirname "$0")/appdirs"
+args="${args%% --appdir *}"
+set -- $args
 case " $args " in *" --builtin "*) id="${args##*--builtin }"; id="${id%% *}"; [ "$id" -lt 20 ] || exit 2 ;; esac
 for f in 1 2 3; do echo "F=$f args=$*"; done
 TOOL
@@ -29,11 +35,15 @@ check() {
   out="$(
     MISBEHAVE="$case" LINUX_TOOL="$WORK/linux-tool" OTHER_NAME=Other bash -c '
       other_run() {
-        if [ "$*" = "--builtin 8 --autoplay" ]; then
+        local args="$*"
+        if [ "${args%% --appdir *}" = "--builtin 8 --autoplay" ]; then
           case "$MISBEHAVE" in
-            error-exit) "$LINUX_TOOL" "$@"; echo "ERROR 53 LoadBMS"; echo "cannot open x.kvn" >&2; return 1 ;;
+            error-exit)
+              "$LINUX_TOOL" "$@"; echo "ERROR 53 LoadBMS"; echo "cannot open x.kvn" >&2
+              echo "2026-12-17    23:31:00      ErrorNo.53 Cannot read x.kvn @LoadBMS" >"${args##* --appdir }/error.txt"
+              return 1 ;;
             no-start) echo "wine: could not load the program" >&2; return 1 ;;
-            crash) echo "F=1 args=$*"; return 5 ;;
+            crash) echo "F=1 args=${args%% --appdir *}"; return 5 ;;
             differs) "$LINUX_TOOL" "$@" | sed "2s/.*/F=2 changed/" ;;
           esac
         else
@@ -53,7 +63,7 @@ check() {
 }
 
 check error-exit "FAIL autoplay-8: exit status 0 on Linux, 1 on Other" \
-  "Other: exit status 1, the game's error exit (ERROR 53 LoadBMS)" \
+  "Other: exit status 1, the game's error exit (ERROR 53 LoadBMS)" "ErrorNo.53 Cannot read x.kvn" \
   "cannot open x.kvn" "F=3 args=--builtin 8 --autoplay" "diagnostics for autoplay-8: --builtin"
 check no-start "status 1 without the tool's ERROR line" "wine: could not load the program" \
   "Other trace: (empty)"
@@ -61,11 +71,16 @@ check crash "Other: exit status 5, an access violation under Windows"
 check differs "FAIL autoplay-8: the traces differ" "> F=2 changed" \
   "Linux: exit status 0, a normal end"
 
-# And a clean run says so.
+# And a clean run says so; every run of either tool had a program folder of its own with the
+# content in it.
+rm -f "$WORK/appdirs"
 out="$(LINUX_TOOL="$WORK/linux-tool" OTHER_NAME=Other bash -c '
   same_tool() { "$LINUX_TOOL" "$@"; }
   OTHER_RUN=same_tool; source "$1"' _ "$COMPARE" 2>&1)" || fail "a clean run failed: $out"
 grep -q "ok: the traces are byte-identical" <<<"$out" || fail "a clean run did not say ok: $out"
+runs="$(grep -c . "$WORK/appdirs")"
+[ "$runs" -gt 40 ] || fail "only $runs runs had a program folder with the content"
+[ "$(sort -u "$WORK/appdirs" | wc -l)" = "$runs" ] || fail "program folders were shared between runs"
 
 [ "$FAILURES" = 0 ] && echo "ok: the comparison's failures say why"
 exit $((FAILURES > 0))

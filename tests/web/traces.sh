@@ -12,5 +12,7 @@ REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 run_node() { node "$NODE_TOOL" "$@"; }
 OTHER_RUN=run_node
 OTHER_NAME=node
+# The browser build's own image/ and sound/, beside the tool.
+OTHER_CONTENT="$(cd "$(dirname "$NODE_TOOL")" && pwd)"
 # shellcheck source=../trace_compare.sh
 source "$REPO/tests/trace_compare.sh"
