@@ -32,7 +32,8 @@ std::map<std::string, std::string> GameFilesInSharedFolders() {
       // Its size and time stamp: a test that rewrites a file left by an older run changes them.
       std::ostringstream what;
       what << fs::file_size(file, ec) << " bytes";
-      found[file.generic_string()] = what.str() + " @" +
+      found[file.generic_string()] =
+          what.str() + " @" +
           std::to_string(fs::last_write_time(file, ec).time_since_epoch().count());
     }
   }
@@ -46,8 +47,7 @@ class NoGameFilesInSharedFolders : public ::testing::Environment {
     for (const auto& [file, what] : GameFilesInSharedFolders()) {
       auto it = before_.find(file);
       if (it == before_.end() || it->second != what)
-        ADD_FAILURE() << "a test wrote " << file << " ("
-                      << what.substr(0, what.find(" @"))
+        ADD_FAILURE() << "a test wrote " << file << " (" << what.substr(0, what.find(" @"))
                       << "): the game's files belong in a test's own folder";
     }
   }
