@@ -20,13 +20,36 @@ STEP_DEADLINE=60    # what one key press or focus change brings about
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 # fail MESSAGE: the case fails: the message with FAIL_LABEL (the case, and what else tells the
-# run apart), then the end of every run's error output.
+# run apart), then what explains it: each run's state (its exit status, or its process's state
+# and the processor time it had, which tells a starved run from a stuck one) with the end of its
+# error output, and the windows on the display.
 fail() {
   echo "FAIL ($FAIL_LABEL): $*" >&2
-  local log
-  for log in "$WORK"/run-*/stderr; do
-    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 40 "$log" >&2; }
-  done
+  {
+    local run pid id
+    for run in "$WORK"/run-*; do
+      [ -d "$run" ] || continue
+      pid="$(cat "$run/pid" 2>/dev/null)"
+      if [ -s "$run/status" ]; then
+        echo "--- run ${run##*/run-}: ended with status $(cat "$run/status")"
+      elif [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        echo "--- run ${run##*/run-}: still running: $(ps -o stat=,etime=,time= -p "$pid" |
+          awk '{ print "state " $1 ", for " $2 ", processor time " $3 }')"
+      else
+        echo "--- run ${run##*/run-}: not started"
+      fi
+      [ -s "$run/stderr" ] && tail -n 40 "$run/stderr"
+    done
+    if [ -n "${DISPLAY:-}" ]; then
+      echo "--- the window manager's windows on $DISPLAY:"
+      wmctrl -l 2>&1 | head -n 20
+      echo "--- every named window on $DISPLAY:"
+      for id in $(xdotool search --name . 2>/dev/null | head -n 30); do
+        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
+      done
+    fi
+    echo "--- load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  } >&2
   exit 1
 }
 
