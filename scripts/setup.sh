@@ -102,7 +102,7 @@ ensure_packages() {
   fi
 }
 
-BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libebur128-dev)
+BASE_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libsdl2-mixer-dev libebur128-dev libstb-dev)
 # The chart tool's MIDI importer: the MIDI file reader, the synthesizer and a small General MIDI
 # SoundFont. Without them the chart tool is built without its import command.
 IMPORT_PACKAGES=(libsmf-dev libfluidsynth-dev timgm6mb-soundfont)

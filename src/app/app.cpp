@@ -126,6 +126,7 @@ void StartUp() {
     render::LoadSheets(state.AppDir);
     platform::OpenAudio();
     chart::FillSongList();
+    LoadPlayerRecords();
     state.StartUpDone = true;
   });
 }

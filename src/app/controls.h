@@ -26,6 +26,9 @@ struct Controls {
   bool back = false;         // Escape down
   bool backPressed = false;  // a fresh press of Escape, once per press, where a screen leaves on it
   bool alternative = false;  // right Shift down: the alternative chart, on rows that have one
+  // The song lists' jumps, each down in this frame: Page Up and Page Down to the previous and
+  // the next level, Home and End to the first and the last row.
+  bool previousLevel = false, nextLevel = false, firstRow = false, lastRow = false;
 };
 
 }  // namespace app

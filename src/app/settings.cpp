@@ -10,6 +10,7 @@
 #include "app/store.h"
 #include "base/checked.h"
 #include "base/errors.h"
+#include "chart/chart.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -270,14 +271,135 @@ void WriteDefaultSettings() {
 }
 
 const ScoreRecord& RecordOf(int32_t chartId) {
+  if (const std::string* key = chart::PlayerChartKey(chartId)) {
+    static const ScoreRecord kNeverPlayed{};
+    auto it = store.PlayerRecords.find(*key);
+    return it == store.PlayerRecords.end() ? kNeverPlayed : it->second;
+  }
   return store.ScoreTable[base::CheckIndex(chartId, 0, kScoreRecords - 1)];
 }
 
 void KeepRecord(int32_t chartId, const ScoreRecord& record) {
+  if (const std::string* key = chart::PlayerChartKey(chartId)) {
+    if (key->empty() || RecordOf(chartId) == record) return;
+    store.PlayerRecords[*key] = record;
+    store.PlayerRecordsUnsaved = !SavePlayerRecords();
+    return;
+  }
   ScoreRecord& held = store.ScoreTable[base::CheckIndex(chartId, 0, kScoreRecords - 1)];
   if (held == record) return;
   held = record;
   SaveScoreTable();
+}
+
+namespace {
+
+std::string PlayerRecordsPath() { return state.DataDir + "song-records.txt"; }
+
+// A record line: the key (64 hexadecimal digits) and six whole numbers. False for any other line.
+bool RecordLine(const std::string& line, std::string& key, ScoreRecord& record) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t begin = line.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    size_t end = line.find_first_of(" \t", begin);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(begin, end - begin));
+    at = end;
+  }
+  if (words.size() != 7 || words[0].size() != 64) return false;
+  key = words[0];
+  for (char& c : key) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  int64_t v[6];
+  for (int i = 0; i < 6; ++i) {
+    char* end = nullptr;
+    const char* text = words[static_cast<size_t>(i) + 1].c_str();
+    v[i] = std::strtoll(text, &end, 10);
+    const int64_t lo = i == 5 ? INT16_MIN : INT32_MIN, hi = i == 5 ? INT16_MAX : INT32_MAX;
+    if (end == text || *end != '\0' || v[i] < lo || v[i] > hi) return false;
+  }
+  record = ScoreRecord{};
+  record.BestScore = static_cast<int32_t>(v[0]);
+  record.BestGreat = static_cast<int32_t>(v[1]);
+  record.BestGood = static_cast<int32_t>(v[2]);
+  record.BestBad = static_cast<int32_t>(v[3]);
+  record.BestPoor = static_cast<int32_t>(v[4]);
+  record.ClearLamp = static_cast<int16_t>(v[5]);
+  return true;
+}
+
+std::string FormatRecord(const std::string& key, const ScoreRecord& r) {
+  return key + " " + std::to_string(r.BestScore) + " " + std::to_string(r.BestGreat) + " " +
+         std::to_string(r.BestGood) + " " + std::to_string(r.BestBad) + " " +
+         std::to_string(r.BestPoor) + " " + std::to_string(r.ClearLamp);
+}
+
+}  // namespace
+
+void ParsePlayerRecords(const std::string& text, std::map<std::string, ScoreRecord>& records,
+                        std::vector<std::string>& lines) {
+  records.clear();
+  lines = SplitLines(text);
+  for (const std::string& line : lines) {
+    std::string key;
+    ScoreRecord record;
+    // Of a key written twice the first line counts.
+    if (RecordLine(line, key, record)) records.emplace(key, record);
+  }
+}
+
+std::string PlayerRecordsText(const std::vector<std::string>& lines,
+                              const std::map<std::string, ScoreRecord>& records,
+                              const std::string& lineEnd) {
+  std::string text;
+  std::map<std::string, bool> written;
+  if (lines.empty() && !records.empty())
+    text +=
+        "# Kestrovan: records of the player's songs (chart SHA-256, score, GREAT, GOOD, BAD, "
+        "POOR, lamp)" +
+        lineEnd;
+  for (const std::string& line : lines) {
+    std::string key;
+    ScoreRecord old;
+    auto it = RecordLine(line, key, old) && !written[key] ? records.find(key) : records.end();
+    if (it != records.end()) {
+      written[key] = true;
+      text += FormatRecord(key, it->second) + lineEnd;
+    } else {
+      text += line + lineEnd;
+    }
+  }
+  for (const auto& [key, record] : records)
+    if (!written[key]) text += FormatRecord(key, record) + lineEnd;
+  return text;
+}
+
+void LoadPlayerRecords() {
+  store.PlayerRecords.clear();
+  store.PlayerRecordLines.clear();
+  store.PlayerRecordsUnsaved = false;
+  const std::string path = PlayerRecordsPath();
+  std::vector<uint8_t> bytes;
+  // A file that is there but cannot be read is never replaced in this run.
+  store.PlayerRecordsUsable = !platform::FileExists(path) || platform::ReadFile(path, bytes);
+  ParsePlayerRecords(std::string(bytes.begin(), bytes.end()), store.PlayerRecords,
+                     store.PlayerRecordLines);
+}
+
+bool SavePlayerRecords() {
+  if (!store.PlayerRecordsUsable) return false;
+  const std::string text =
+      PlayerRecordsText(store.PlayerRecordLines, store.PlayerRecords, platform::TextLineEnd());
+  if (!platform::WriteFileAtomic(PlayerRecordsPath(),
+                                 std::vector<uint8_t>(text.begin(), text.end())))
+    return false;
+  // What the file holds now is what a later save keeps.
+  ParsePlayerRecords(text, store.PlayerRecords, store.PlayerRecordLines);
+  return true;
 }
 
 bool SaveScoreTable() {
@@ -300,6 +422,7 @@ void SaveSettings() {
   for (int i = 0; i < kBindingSlots; ++i)
     WriteIni("KeyConfig", std::to_string(i), std::to_string(store.KeyConfig[i]));
   SaveScoreTable();
+  if (store.PlayerRecordsUnsaved) store.PlayerRecordsUnsaved = !SavePlayerRecords();
 }
 
 // What the close path saves, for a session end that may stop the process before the next frame.

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -49,22 +51,43 @@ constexpr bool IsButtonSlot(int slot) { return slot >= kBindLane1Button; }
 // Default bindings: Z, X, left Shift, Space, joystick buttons 1 and 2.
 constexpr int32_t kDefaultKeyConfig[kBindingSlots] = {44, 45, 42, 57, 1, 2};
 
-// The store's state: the two files as the game holds them. One instance, zero at process start
-// (with the score file usable); a reset assigns a fresh Store.
+// The store's state: the files as the game holds them. One instance, zero at process start
+// (with the score files usable); a reset assigns a fresh Store.
 struct Store {
   int32_t KeyConfig[kBindingSlots] = {};       // the lane bindings, by binding slot
   ScoreRecord ScoreTable[kScoreRecords] = {};  // indexed by chart id
   bool SettingsLoaded = false;  // LoadSettings completed: the exit may save the two files
   bool ScoreFileUsable = true;  // false when "score.ini" exists but could not be read
+  // The records of a player's charts, by the chart file's SHA-256 (hex), from
+  // "song-records.txt"; its lines as read, which a save keeps, those it rewrites included.
+  std::map<std::string, ScoreRecord> PlayerRecords;
+  std::vector<std::string> PlayerRecordLines;
+  bool PlayerRecordsUsable = true;    // false when "song-records.txt" exists but could not be read
+  bool PlayerRecordsUnsaved = false;  // a record changed that the file does not hold yet
 };
 extern Store store;
 
-// The high-score record of a chart id; error 9 for an id outside the table.
+// The high-score record of a chart id: a player's chart's from its own records (a chart never
+// played reads as zeros), any other from the score table, where an id outside it is error 9.
 const ScoreRecord& RecordOf(int32_t chartId);
 // Keeps record as the chart's high-score record. A record that differs from the one held is
-// written to "score.ini" at once, so a later crash cannot lose it; a failed write is retried by
-// the save at exit. Error 9 for an id outside the table.
+// written at once ("score.ini", or "song-records.txt" for a player's chart), so a later crash
+// cannot lose it; a failed write is retried by the save at exit. Error 9 for an id outside the
+// table that is no player's chart.
 void KeepRecord(int32_t chartId, const ScoreRecord& record);
+
+// Reads "song-records.txt" from the data folder (none there: no records yet).
+void LoadPlayerRecords();
+// Writes "song-records.txt" (crash-safe), keeping every line it does not rewrite. False on
+// failure, or when the file could not be read at the start.
+bool SavePlayerRecords();
+// The records file's text for the records and the lines read (tests, and SavePlayerRecords).
+std::string PlayerRecordsText(const std::vector<std::string>& lines,
+                              const std::map<std::string, ScoreRecord>& records,
+                              const std::string& lineEnd);
+// Reads the records file's text into records and lines.
+void ParsePlayerRecords(const std::string& text, std::map<std::string, ScoreRecord>& records,
+                        std::vector<std::string>& lines);
 
 // Profile-file access to DataDir + "kest.ini".
 std::string ReadIni(const std::string& section, const std::string& key,

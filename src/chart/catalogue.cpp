@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
+#include "platform/common/formats.h"
 #include "platform/platform.h"
 
 namespace chart {
@@ -47,17 +48,101 @@ std::vector<SongInfo> BuiltInSongs() {
   return rows;
 }
 
+namespace {
+
+// A player's song as a row of the list.
+SongInfo PlayerRow(const PlayerSong& song, int32_t row) {
+  const PlayerChart& n = song.normal;
+  SongInfo info{.Folder = song.dir,
+                .ChartId = static_cast<int16_t>(ChartIdOf(row, false)),
+                .Title1 = n.title1,
+                .Title2 = n.title2,
+                .Artist1 = n.artist1,
+                .Artist2 = n.artist2,
+                .TempoText = n.tempoText,
+                .Level = n.level};
+  if (song.alt) {
+    const PlayerChart& a = *song.alt;
+    info.HasAlt = 1;
+    info.AltTitle1 = a.title1;
+    info.AltTitle2 = a.title2;
+    info.AltArtist1 = a.artist1;
+    info.AltArtist2 = a.artist2;
+    info.AltTempoText = a.tempoText;
+    info.AltLevel = a.level;
+    info.AltChartKey = a.key;
+  }
+  info.PlayerSong = true;
+  info.Picture = song.picture;
+  info.ChartKey = n.key;
+  return info;
+}
+
+// The row of a player's chart id, or nullptr.
+SongInfo* PlayerRowOf(int32_t chartId) {
+  if (chartId < 0) return nullptr;
+  const int32_t row = RowOfChart(chartId);
+  if (row < BuiltInRows() || row >= static_cast<int32_t>(state.SongList.size())) return nullptr;
+  SongInfo& info = state.SongList[static_cast<size_t>(row)];
+  return info.PlayerSong ? &info : nullptr;
+}
+
+}  // namespace
+
 void FillSongList() {
   state.SongList = BuiltInSongs();
   // In catalogue order: the first song is the one a player most likely plays first.
   std::vector<std::string> folders;
   for (const SongInfo& row : state.SongList) folders.push_back(row.Folder);
   platform::ExpectContent(folders);
+
+  SongScan scan = ScanSongs(app::state.DataDir + kSongsFolder);
+  for (const PlayerSong& song : scan.good)
+    state.SongList.push_back(PlayerRow(song, static_cast<int32_t>(state.SongList.size())));
+  // Written at every start, so it names what is wrong now; a failed write only loses the list.
+  const std::string badSongs = app::state.DataDir + "bad-songs.txt";
+  if (scan.bad.empty()) {
+    if (platform::FileExists(badSongs)) platform::RemoveFile(badSongs);
+  } else {
+    const std::string text = BadSongsText(scan.bad, platform::TextLineEnd());
+    platform::WriteFileAtomic(badSongs, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+}
+
+std::string BadSongsText(const std::vector<PlayerSong>& bad, const std::string& lineEnd) {
+  std::string text;
+  for (const PlayerSong& song : bad)
+    for (const std::string& reason : song.reasons) text += song.name + "\t" + reason + lineEnd;
+  return text;
+}
+
+int32_t ListPlayerSong(const PlayerSong& song) {
+  const int32_t row = static_cast<int32_t>(state.SongList.size());
+  state.SongList.push_back(PlayerRow(song, row));
+  return row;
+}
+
+int32_t FindPlayerSong(const std::string& dir) {
+  for (size_t row = 0; row < state.SongList.size(); ++row)
+    if (state.SongList[row].PlayerSong && state.SongList[row].Folder == dir)
+      return static_cast<int32_t>(row);
+  return -1;
+}
+
+int32_t BuiltInRows() { return static_cast<int32_t>(Songs().size()); }
+
+const std::string* PlayerChartKey(int32_t chartId) {
+  const SongInfo* row = PlayerRowOf(chartId);
+  if (row == nullptr) return nullptr;
+  // A song without an alternative has no such chart: its empty key has no record.
+  return chartId % 2 == 1 ? &row->AltChartKey : &row->ChartKey;
 }
 
 bool SelectedSongArrived() {
+  // A player's songs are in the data folder from the start.
   const ChartEntry* entry = FindChart(state.SelectedChart);
-  return entry == nullptr || platform::ContentArrived(entry->folder);
+  return entry == nullptr || PlayerRowOf(state.SelectedChart) != nullptr ||
+         platform::ContentArrived(entry->folder);
 }
 
 const std::vector<ChartEntry>& ChartTable() {
@@ -97,12 +182,66 @@ void LoadChart(const ChartEntry& entry, const std::string& folder) {
   ReadChartFile(folder + entry.chartFile);
 }
 
+namespace {
+
+// Loads a player's chart after checking its folder again: the song may have changed or gone
+// since the start. False, with the reason, when it cannot be played; the bank is empty then.
+bool LoadPlayerChart(SongInfo& row, bool alt, std::string& problem) {
+  const PlayerSong song = ReadSongFolder(row.Folder);
+  if (!song.reasons.empty()) {
+    problem = song.reasons.front();
+    return false;
+  }
+  if (alt && !song.alt) {
+    problem = "the song has no [Alternative] chart any more";
+    return false;
+  }
+  const PlayerChart& c = alt ? *song.alt : song.normal;
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadFile(song.dir + c.file, bytes) || formats::Sha256Hex(bytes) != c.key) {
+    problem = "the chart changed while it was loaded";
+    return false;
+  }
+  for (const SoundPair& pair : song.sounds) {
+    std::string why;
+    if (!LoadSlot(song.dir + pair.file, pair.slot, why)) {
+      EmptySoundBank();
+      problem = "sound " + pair.file + ": " + why;
+      return false;
+    }
+  }
+  state.MsPerTick = TickLength(c.bpm);
+  state.ChartBpm = c.bpm;
+  state.NoteTotal = c.notes;
+  ReadChartBytes(bytes, song.dir + c.file);
+  // A chart that changed and still passes is played, and keeps its record under its new key.
+  (alt ? row.AltChartKey : row.ChartKey) = c.key;
+  return true;
+}
+
+}  // namespace
+
 void LoadBMS() {
   base::Trap("LoadBMS", [] {
     EmptySoundBank();
+    ClearLoadMessage();
+    if (SongInfo* row = PlayerRowOf(state.SelectedChart)) {
+      std::string problem;
+      if (!LoadPlayerChart(*row, state.SelectedChart % 2 == 1, problem)) {
+        state.LoadProblem = problem;
+        const bool gone = problem == "no song.ini" || problem == "the folder cannot be read";
+        state.LoadMessage = gone ? "SONG IS GONE" : "SONG CHANGED";
+      }
+      return;
+    }
     if (const ChartEntry* entry = FindChart(state.SelectedChart))
       LoadChart(*entry, app::state.AppDir + "sound/" + entry->folder + "/");
   });
+}
+
+void ClearLoadMessage() {
+  state.LoadProblem.clear();
+  state.LoadMessage.clear();
 }
 
 void ResetState() {

@@ -89,6 +89,14 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 // 0, so the opening wipe already shows the field as the first play frame does.
 int32_t BarRowAt(int32_t barTick, int32_t currentTick);
 
+// True for the three lane kinds, the notes a player strikes.
+constexpr bool IsNoteKind(int32_t kind) { return kind >= kLane1 && kind <= kLane3; }
+// The number of notes in a chart: what score and gauge divide by.
+int32_t CountNotes(const std::vector<ChartEvent>& events);
+
+// What is wrong with bytes that did not parse as a chart; "" when they did.
+std::string ChartFaultText(const ChartParse& parse);
+
 // Serialises a chart in the file format (used by the content generator and tests).
 std::vector<uint8_t> ChartFileBytes(const std::vector<ChartEvent>& events,
                                     const std::vector<MeasureSpan>& measures,
@@ -146,6 +154,11 @@ struct SongInfo {
   int16_t HasAlt = 0;  // 1 when the row has an alternative chart, 0 when not
   std::string AltTitle1 = {}, AltTitle2 = {}, AltArtist1 = {}, AltArtist2 = {}, AltTempoText = {};
   int16_t AltLevel = 0;
+  // A player's song (a row after the built-in ones): Folder is its song folder (ending in '/'),
+  // Picture its picture file ("" for the game's plain picture), and each chart file's SHA-256
+  // keys that chart's record.
+  bool PlayerSong = false;
+  std::string Picture = {}, ChartKey = {}, AltChartKey = {};
 };
 
 // Chart ids follow the catalogue: the normal chart of row r is 2r, its alternative 2r + 1. The
@@ -156,9 +169,25 @@ constexpr int32_t RowOfChart(int32_t id) { return id / 2; }
 
 // The built-in catalogue rows, one per song record, ChartId set from each row's place.
 std::vector<SongInfo> BuiltInSongs();
-// Fills SongList with the built-in rows and tells the platform which song folders the game will
-// ask for, in catalogue order.
+struct PlayerSong;
+// Fills SongList with the built-in rows, then a row for every good song folder in the data
+// folder's "songs" (ScanSongs' order), and tells the platform which built-in song folders the
+// game will ask for, in catalogue order. Names every bad folder with its reasons in
+// "bad-songs.txt" in the data folder (removed when none is bad).
 void FillSongList();
+// Lists a good player's song after the rows there are (a tool playing a folder of its own);
+// returns its row.
+int32_t ListPlayerSong(const PlayerSong& song);
+// The row of the player's song in folder dir (ending in '/'), or -1.
+int32_t FindPlayerSong(const std::string& dir);
+// The number of built-in rows: a player's songs follow them.
+int32_t BuiltInRows();
+// The key of a player's chart's record (its chart file's SHA-256; empty for the alternative of a
+// song that has none), or nullptr for a chart id of no player's song.
+const std::string* PlayerChartKey(int32_t chartId);
+// The text of "bad-songs.txt" for bad song folders: one line per reason, the folder's name, a
+// tab and the reason, each line ending in lineEnd.
+std::string BadSongsText(const std::vector<PlayerSong>& bad, const std::string& lineEnd);
 // Whether the sounds of the selected chart's song are there to load (in the browser they arrive
 // after the start); when not, they are asked for first. True for a chart id without a chart.
 bool SelectedSongArrived();
@@ -186,6 +215,70 @@ const std::vector<ChartEntry>& ChartTable();
 // The entry of a chart id, or nullptr when the id has none.
 const ChartEntry* FindChart(int32_t id);
 
+// ---- chart checks -----------------------------------------------------------------------
+
+// The playability rules' limits.
+struct CheckRules {
+  double narrowGapMs = 50.0;  // three frames: press, release, press again
+  double wideGapMs = 34.0;    // two frames: the wide lane alternates its two controls
+  double endAfterLastNoteMs = 500.0;
+};
+// The checks a chart must pass at starting tempo bpm: ticks in order and not negative, known
+// kinds, slots and tempos in range, 1..1000 measures end to end with a visible bar line on each
+// that stores its row at tick 0, notes stored pending; one note per lane and tick, notes of a
+// lane far enough apart, each hittable GREAT on 60 fps frames, the end late enough after the
+// last note. With an entry also its tempo, its note total and a sound for every slot played.
+// One line per problem (at most 200); none for a good chart.
+std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntry* entry,
+                                    const CheckRules& rules = {});
+
+// ---- a player's songs -------------------------------------------------------------------
+
+// One chart of a player's song as its song.ini gives it.
+struct PlayerChart {
+  std::string file;  // the chart file's name in the song folder
+  // The banner lines and the tempo shown, in the bitmap font's characters ('?' for the others).
+  std::string title1 = {}, title2 = {}, artist1 = {}, artist2 = {}, tempoText = {};
+  int16_t level = 0;  // 1 to 7 stars
+  int16_t bpm = 0;    // the tempo it starts at
+  int32_t notes = 0;  // the notes the chart holds: its note total
+  std::string key;    // the chart file's SHA-256 in hex: the key of its record
+};
+// A player's song folder, read and checked.
+struct PlayerSong {
+  std::string dir;   // the folder, ending in '/'
+  std::string name;  // the folder's own name
+  PlayerChart normal;
+  std::optional<PlayerChart> alt;
+  std::string picture;               // the picture's path; "" for the game's plain picture
+  std::vector<SoundPair> sounds;     // the [Sounds] lines, ascending slot order
+  std::vector<std::string> reasons;  // why the song cannot be played; none for a good song
+};
+
+// The songs folder under the data folder.
+constexpr const char* kSongsFolder = "songs";
+// At most this many of a player's songs are listed (chart ids stay within 16 bits).
+constexpr size_t kMaxPlayerSongs = 16000;
+
+// Reads and checks one song folder (dir with or without its trailing '/'): its song.ini, each
+// chart (parsed and checked at its starting tempo, with the note total it holds and the sounds
+// named), every sound file named (its header: no sound is decoded) and the picture's size. The
+// game's start, its load of a player's chart and the chart tool's check all run this.
+PlayerSong ReadSongFolder(const std::string& dir);
+
+// Every song folder directly in songsDir (names starting with a dot are passed over), read and
+// checked. good comes in the list's order: by the normal chart's level, then title, then folder
+// name; bad in folder-name order. A missing songsDir holds no songs.
+struct SongScan {
+  std::vector<PlayerSong> good;
+  std::vector<PlayerSong> bad;
+};
+SongScan ScanSongs(const std::string& songsDir);
+
+// A banner line or tempo text in the bitmap font's characters: printable ASCII stays, every
+// other character of the UTF-8 text (or byte that is not UTF-8) becomes one '?'.
+std::string FontText(const std::string& utf8);
+
 // ---- load state and loader --------------------------------------------------------------
 
 // The chart state: the catalogue, the chosen chart and the loaded one with the tempo in force.
@@ -201,6 +294,10 @@ struct State {
   int16_t ChartBpm = 0;                         // tempo in force, beats per minute
   int32_t NoteTotal = 0;   // notes of the loaded chart (score and gauge steps divide by it)
   double MsPerTick = 0.0;  // length of a tick at ChartBpm, milliseconds
+  // Why the last load of a player's chart failed ("" after a load that did not fail): the song
+  // list shows it until the player moves on. LoadProblem is the whole reason, LoadMessage the
+  // screen's words for it.
+  std::string LoadProblem, LoadMessage;
 };
 extern State state;
 
@@ -215,7 +312,11 @@ bool MoveBarLine(int32_t b, int32_t currentTick);
 void MarkNote(int64_t index, int32_t pending);
 
 // Empties the sound bank and loads chart SelectedChart (tempo, note total, sounds, chart file).
+// A player's chart is checked again first; one that no longer passes (or vanished), or whose
+// files fail to load, is not loaded: LoadMessage says why, and nothing raises an error.
 void LoadBMS();
+// Forgets the last failed load's message (the player moved on).
+void ClearLoadMessage();
 // The loader of one table entry from folder, which holds its sounds and its chart file and is
 // empty or ends in '/' (no trap of its own).
 void LoadChart(const ChartEntry& entry, const std::string& folder);
@@ -228,6 +329,9 @@ constexpr int kSlots = 256;
 void CreateWavBuffer(const std::string& path, int32_t slot);
 // Restarts a slot's sound from its beginning; an empty slot plays nothing.
 void PlayBuffer(int16_t slot);
+// Decodes a sound file into slot (0..255) without an error trap: false, the slot left as it
+// was, when the file cannot be played, with why.
+bool LoadSlot(const std::string& path, int32_t slot, std::string& why);
 // Releases every slot, 0 to 255.
 void EmptySoundBank();
 // True when the slot holds a sound (tests and tools).

@@ -35,6 +35,26 @@ void CreateWavBuffer(const std::string& path, int32_t slot) {
   });
 }
 
+bool LoadSlot(const std::string& path, int32_t slot, std::string& why) {
+  if (slot < 0 || slot >= kSlots) {
+    why = "sound slot " + std::to_string(slot) + " out of range";
+    return false;
+  }
+  platform::SoundHandle sound = nullptr;
+  try {
+    sound = platform::LoadSound(path);
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
+  }
+  if (gSlots[slot]) {
+    platform::StopChannel(slot);
+    platform::FreeSound(gSlots[slot]);
+  }
+  gSlots[slot] = sound;
+  return true;
+}
+
 void PlayBuffer(int16_t slot) {
   base::Trap("PlayBuffer", [&] {
     if (PlayBufferLog) PlayBufferLog->push_back(slot);

@@ -116,6 +116,12 @@ void CountSelectToPlay() {
       }
       // The whole chart loads inside this one frame; the play clock starts at counter 40.
       LoadPlay(chart::LoadBMS);
+      // A player's song that no longer loads: the wipe opens on the song list again, which
+      // says why, and nothing is played or recorded.
+      if (!chart::state.LoadMessage.empty()) {
+        input::ClearAltChoice();
+        state.SceneState = PlayToSelectOpening;
+      }
     } else if (state.FrameCounter == kArrival) {
       BeginPlay();
     }

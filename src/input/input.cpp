@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/store.h"
@@ -223,6 +224,46 @@ void MergeTouch(const platform::TouchState& touch) {
   if (touch.tapped) TapAt(touch.tapX, touch.tapY);
 }
 
+// The row a jump takes the cursor to in a list of rows by level: the first row of the next run
+// of rows of one level (the last row when there is none), or of the cursor's own run when the
+// cursor is not on its first row (else of the run before); the first or the last row.
+int32_t JumpTarget(const app::Controls& c, int32_t cursor) {
+  const std::vector<chart::SongInfo>& rows = chart::state.SongList;
+  const int32_t last = LastRow();
+  auto level = [&rows](int32_t row) { return rows[static_cast<size_t>(row)].Level; };
+  if (c.firstRow) return 0;
+  if (c.lastRow) return last;
+  if (c.nextLevel) {
+    int32_t row = cursor;
+    while (row < last && level(row + 1) == level(cursor)) ++row;
+    return row < last ? row + 1 : last;
+  }
+  int32_t row = cursor;
+  while (row > 0 && level(row - 1) == level(cursor)) --row;
+  if (row < cursor || row == 0) return row;
+  const int32_t before = row - 1;
+  row = before;
+  while (row > 0 && level(row - 1) == level(before)) --row;
+  return row;
+}
+
+// A fresh press of a jump key moves the list's cursor at once, once per press; the held
+// direction's repeat is the arrows' own and goes on unchanged. True when the cursor moved.
+bool JumpCursor() {
+  const app::Controls& c = state.Controls;
+  if (!(c.previousLevel || c.nextLevel || c.firstRow || c.lastRow)) {
+    state.JumpHeld = 0;
+    return false;
+  }
+  if (state.JumpHeld != 0) return false;
+  state.JumpHeld = -1;
+  const int32_t target = JumpTarget(c, base::CheckIndex(state.MenuCursor, 0, LastRow()));
+  if (target == state.MenuCursor) return false;
+  state.MenuCursor = target;
+  state.ScrollTarget = base::Mul32(target, kRowScroll);
+  return true;
+}
+
 // Escape on a fresh press leaves for scene; holding it acts once.
 void EscapeBack(int32_t scene) {
   if (state.Controls.backPressed) flow::StartTransition(scene);
@@ -290,6 +331,10 @@ void ReadControls() {
   c.confirm = ConfirmDown();
   c.back = KeyDown(kKeyEscape);
   c.alternative = KeyDown(kKeyRightShift);
+  c.previousLevel = KeyDown(kKeyPageUp);
+  c.nextLevel = KeyDown(kKeyPageDown);
+  c.firstRow = KeyDown(kKeyHome);
+  c.lastRow = KeyDown(kKeyEnd);
   const int32_t scene = flow::state.SceneState;
   if (scene == flow::Play)
     for (int control = 0; control < app::kLaneControls; ++control)
@@ -345,7 +390,15 @@ void KeyTitle() {
 
 void KeySelect() {
   base::Trap("KeySelect", [] {
-    if (MoveCursor(LastRow())) state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
+    bool moved = false;
+    if (MoveCursor(LastRow())) {
+      state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
+      moved = true;
+    }
+    moved = JumpCursor() || moved;
+    // A song that could not be played says so until the player moves on.
+    if (moved || state.Controls.backPressed || (state.Controls.confirm && state.ConfirmHeld == 0))
+      chart::ClearLoadMessage();
 
     if (state.Controls.confirm) {
       if (state.ConfirmHeld == 0) {
@@ -372,6 +425,7 @@ void KeySelect() {
 void KeyHiScore() {
   base::Trap("KeyHiScore", [] {
     if (MoveCursor(LastRow())) state.ScrollTarget = base::Mul32(state.MenuCursor, kRowScroll);
+    JumpCursor();
     TrackAlternative();
     EscapeBack(flow::BackTitleFromViewer);
   });

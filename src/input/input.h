@@ -24,10 +24,14 @@ constexpr int kKeyZ = 44;
 constexpr int kKeyX = 45;
 constexpr int kKeyRightShift = 54;
 constexpr int kKeySpace = 57;
+constexpr int kKeyHome = 199;
 constexpr int kKeyUp = 200;
+constexpr int kKeyPageUp = 201;
 constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
+constexpr int kKeyEnd = 207;
 constexpr int kKeyDown = 208;
+constexpr int kKeyPageDown = 209;
 
 // The input state: the devices' snapshot of this frame, the zoom, and the menus' cursors.
 // One instance, zero at process start; a reset assigns a fresh State.
@@ -45,6 +49,7 @@ struct State {
   int16_t UpState = 0, DownState = 0;  // 0 released, 1 held, 2 newly pressed
   int32_t RepeatMark = 0;              // FrameCounter value of the last cursor move
   int16_t EscapeHeld = 0;              // -1 while Escape is held since it acted, 0 released
+  int16_t JumpHeld = 0;  // -1 while a jump key (Page Up/Down, Home, End) is held since it acted
   // -1 while a confirm key is held since it acted (or since arriving from the title), 0 released
   int16_t ConfirmHeld = 0;
   bool AltChosen = false;          // true while the alternative chart is chosen

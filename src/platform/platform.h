@@ -216,6 +216,26 @@ bool FileExists(const std::string& path);
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 // Appends text to a file, creating it. False on failure.
 bool AppendFile(const std::string& path, const std::string& text);
+// Removes a file; true when it is gone afterwards (also when there was none).
+bool RemoveFile(const std::string& path);
+
+// Reads at most count bytes of a regular file from offset on (fewer at its end) and gives its
+// whole size, so a caller can look at a file's header without reading the rest. False when it is
+// no regular file or cannot be read.
+bool ReadFilePart(const std::string& path, uint64_t offset, size_t count,
+                  std::vector<uint8_t>& bytes, uint64_t& size);
+
+// One name in a folder, as the folder lists it, without following links.
+struct FolderEntry {
+  enum Kind { kFile, kFolder, kLink, kOther };
+  std::string name;    // UTF-8, without the folder
+  Kind kind = kOther;  // a symbolic link (a junction or other reparse point on Windows) is kLink
+};
+// Lists a folder's names ("." and ".." left out), in no particular order. False when path is no
+// folder or cannot be read; a link to a folder is followed (KindOf tells a link first).
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// The kind of one name, without following a link: kOther when there is nothing by that name.
+FolderEntry::Kind KindOf(const std::string& path);
 
 // Failure injection for tests (tests run as root, which ignores file permissions).
 struct FileFaults {

@@ -119,6 +119,10 @@ constexpr Rect BannerColumns(int32_t p, bool alternative, int32_t first, int32_t
   int32_t top = 223 * (p / kSongsPerRow) + (alternative ? 193 : 162);
   return {left + first, top, left + last, top + kBannerHeight};
 }
+// The cell after the built-in songs' holds the plain picture of a player's song that brings
+// none of its own, and its blank banners (normal, alternative), which the list writes the
+// song's title on.
+constexpr int32_t kPlayerSongPicture = 14;
 constexpr Rect LeftArrow() { return RectAt(649, 162, 13, 11); }
 constexpr Rect RightArrow() { return RectAt(663, 162, 13, 11); }
 

@@ -25,6 +25,11 @@ constexpr uint32_t kBlack = 0xFF000000u;
 struct State {
   Surface BackBuffer;  // the 120 x 160 frame every screen composes into
   Surface TitleSurface, FontSurface, SelectSurface, SkinSurface;  // the four picture sheets
+  // The picture of the player's song last shown, read from its file when a list first shows it
+  // (a cache: what a frame shows depends only on the file): its path, and the picture, empty
+  // when the file could not be read as one.
+  std::string PlayerPictureFile;
+  Surface PlayerPicture;
 };
 extern State state;
 

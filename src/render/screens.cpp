@@ -1,4 +1,6 @@
 // screens.cpp: the title screen, the song-select screen, the high-score viewer and the wipe.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +10,8 @@
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "platform/common/formats.h"
+#include "platform/platform.h"
 #include "render/render.h"
 
 namespace render {
@@ -34,8 +38,77 @@ const chart::SongInfo& ChosenRow() {
   return chart::state.SongList[base::CheckIndex(input::state.MenuCursor, 0, LastRow())];
 }
 
-// Picture index of a catalogue row: the row its normal chart's id names.
-int32_t PictureOf(const chart::SongInfo& row) { return chart::RowOfChart(row.ChartId); }
+// Picture index of a catalogue row: the row its normal chart's id names; a player's song takes
+// the cell of the plain picture and the blank banners.
+int32_t PictureOf(const chart::SongInfo& row) {
+  return row.PlayerSong ? sheet::kPlayerSongPicture : chart::RowOfChart(row.ChartId);
+}
+
+// Fills a rectangle of BackBuffer with one colour.
+void FillBack(const Rect& r, uint32_t colour) {
+  Surface& b = state.BackBuffer;
+  for (int32_t y = std::max(0, r.top); y < std::min(b.height, r.bottom); ++y)
+    for (int32_t x = std::max(0, r.left); x < std::min(b.width, r.right); ++x)
+      b.pixels[static_cast<size_t>(y) * b.width + x] = colour;
+}
+
+// Copies src of from to (x, y) of to, keyed or opaque, pixel by pixel within both surfaces.
+void CopyInto(Surface& to, int32_t x, int32_t y, const Surface& from, const Rect& src, bool keyed) {
+  for (int32_t row = src.top; row < src.bottom; ++row)
+    for (int32_t col = src.left; col < src.right; ++col) {
+      const int32_t tx = x + col - src.left, ty = y + row - src.top;
+      if (col < 0 || row < 0 || col >= from.width || row >= from.height || tx < 0 || ty < 0 ||
+          tx >= to.width || ty >= to.height)
+        continue;
+      const uint32_t p = from.pixels[static_cast<size_t>(row) * from.width + col];
+      if (!keyed || (p & 0x00FFFFFFu) != 0) to.pixels[static_cast<size_t>(ty) * to.width + tx] = p;
+    }
+}
+
+// A player's banner: the blank banner with the title's two lines written on it in the small
+// font, each centred (closer set when a line would not fit).
+Surface PlayerBanner(const chart::SongInfo& row, bool alt) {
+  Surface banner;
+  banner.width = kBannerWidth;
+  banner.height = sheet::kBannerHeight;
+  banner.pixels.assign(static_cast<size_t>(banner.width) * banner.height, 0);
+  CopyInto(banner, 0, 0, state.SelectSurface,
+           sheet::BannerColumns(sheet::kPlayerSongPicture, alt, 0, kBannerWidth), true);
+  const std::string* lines[2] = {alt ? &row.AltTitle1 : &row.Title1,
+                                 alt ? &row.AltTitle2 : &row.Title2};
+  for (int i = 0; i < 2; ++i) {
+    // Leading blanks indent a second line on the select screen; on a banner it is centred.
+    std::string line = *lines[i];
+    line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
+                                                                   : line.find_first_not_of(' '));
+    const int32_t n = static_cast<int32_t>(line.size());
+    const int32_t advance = n * 6 - 1 <= kBannerWidth - 4 ? 6 : 5;
+    const int32_t x0 = (kBannerWidth - (n * advance - 1)) / 2;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t c = static_cast<unsigned char>(line[static_cast<size_t>(k)]);
+      if (c < 32 || c > 127) continue;
+      CopyInto(banner, x0 + k * advance, 4 + 9 * i, state.FontSurface,
+               sheet::SmallGlyph(c / 32, c % 32), true);
+    }
+  }
+  return banner;
+}
+
+// The picture of a player's song: its own file, read the first time it is shown; empty when
+// it has none or it cannot be read as a 120 x 160 picture (the plain picture shows instead).
+const Surface& PlayerPictureOf(const chart::SongInfo& row) {
+  if (state.PlayerPictureFile != row.Picture) {
+    state.PlayerPictureFile = row.Picture;
+    state.PlayerPicture = Surface{};
+    std::vector<uint8_t> bytes;
+    platform::Image image;
+    if (!row.Picture.empty() && platform::ReadFile(row.Picture, bytes) &&
+        formats::DecodePicture(bytes, image) && image.width == kScreenWidth &&
+        image.height == kScreenHeight)
+      state.PlayerPicture = Surface{image.width, image.height, std::move(image.pixels)};
+  }
+  return state.PlayerPicture;
+}
 
 std::string TwoDigits(int64_t n) {
   char text[24];
@@ -53,6 +126,13 @@ std::string ListPosition() {
 int16_t LineX(const std::string& line) { return line.size() >= 15 ? 0 : 4; }
 
 void DrawSongPicture(const chart::SongInfo& row) {
+  if (row.PlayerSong) {
+    const Surface& own = PlayerPictureOf(row);
+    if (!own.pixels.empty()) {
+      BltFast(0, 0, own, RectAt(0, 0, kScreenWidth, kScreenHeight), false);
+      return;
+    }
+  }
   BltFast(0, 0, state.SelectSurface, sheet::SongPicture(PictureOf(row)), false);
 }
 
@@ -63,28 +143,49 @@ void DrawArrows(int32_t y) {
     BltFast(kRightArrowX, y, state.SelectSurface, sheet::RightArrow(), true);
 }
 
-// Draws banner p with its left edge at x = e, cut by hand to the screen: the sprite copy
-// drops anything that crosses the edge, and the strip must slide in and out smoothly.
-void DrawBanner(int32_t p, int32_t e, int32_t y) {
+// Draws columns first..last-1 of a banner (at left of the source surface) with its left edge at
+// x = e, cut by hand to the screen: the sprite copy drops anything that crosses the edge, and
+// the strip must slide in and out smoothly.
+void DrawBannerFrom(const Surface& from, const Rect& whole, int32_t e, int32_t y) {
   constexpr int32_t kWidth = kBannerWidth;
   if (e < -kWidth || e > kScreenWidth) return;
-  bool alt = AltShown();
+  auto columns = [&whole](int32_t first, int32_t last) {
+    return Rect{whole.left + first, whole.top, whole.left + last, whole.bottom};
+  };
   if (e < 0) {
-    BltFast(0, y, state.SelectSurface, sheet::BannerColumns(p, alt, -e, kWidth), true);
+    BltFast(0, y, from, columns(-e, kWidth), true);
   } else if (e <= kScreenWidth - kWidth) {
-    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kWidth), true);
+    BltFast(e, y, from, columns(0, kWidth), true);
   } else {
-    BltFast(e, y, state.SelectSurface, sheet::BannerColumns(p, alt, 0, kScreenWidth - e), true);
+    BltFast(e, y, from, columns(0, kScreenWidth - e), true);
+  }
+}
+
+void DrawBanner(const chart::SongInfo& row, int32_t e, int32_t y) {
+  if (e < -kBannerWidth || e > kScreenWidth) return;
+  const bool alt = AltShown();
+  if (row.PlayerSong) {
+    const Surface banner = PlayerBanner(row, alt);
+    DrawBannerFrom(banner, RectAt(0, 0, kBannerWidth, sheet::kBannerHeight), e, y);
+  } else {
+    DrawBannerFrom(state.SelectSurface, sheet::BannerColumns(PictureOf(row), alt, 0, kBannerWidth),
+                   e, y);
   }
 }
 
 // The banner strip: every row's banner where the strip's position puts it, with its clear stars.
+// Only the rows near the strip's position can show anything: a banner or a star further off lies
+// wholly outside the screen, and a long list is not walked row by row.
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
-  for (int32_t i = 0; i <= LastRow(); ++i) {
-    int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX -
-                              static_cast<double>(input::state.ScrollPos));
-    DrawBanner(PictureOf(chart::state.SongList[static_cast<size_t>(i)]), e, layout.bannerY);
+  const double scroll = static_cast<double>(input::state.ScrollPos);
+  const int32_t first = static_cast<int32_t>(
+      std::max(0.0, std::floor((scroll - kBannerRestX - kScreenWidth) / kRowScroll)));
+  const int32_t last = static_cast<int32_t>(std::min<double>(
+      LastRow(), std::ceil((scroll - kBannerRestX + 2 * kScreenWidth) / kRowScroll)));
+  for (int32_t i = first; i <= last; ++i) {
+    int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX - scroll);
+    DrawBanner(chart::state.SongList[static_cast<size_t>(i)], e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
     int16_t lamp = app::RecordOf(chart::ChartIdOf(i, alt)).ClearLamp;
     for (const ClearStar& star : kClearStars) {
@@ -142,6 +243,17 @@ void DrawSelect() {
     DrawString(artist1, LineX(artist1), 124);
     DrawString(artist2, LineX(artist2), 134);
     DrawString("BPM:" + (alt ? row.AltTempoText : row.TempoText), 4, 147);
+    // A player's song that could not be loaded: why, over the title lines, until the player
+    // moves on.
+    if (const std::string& message = chart::state.LoadMessage; !message.empty()) {
+      FillBack(RectAt(0, 82, kScreenWidth, 30), kBlack);
+      DrawString("CANNOT PLAY:", 12, 86);
+      DrawString(
+          message,
+          base::ToInt16(
+              (kScreenWidth - 8 * static_cast<int64_t>(std::min<size_t>(message.size(), 15))) / 2),
+          99);
+    }
   });
 }
 

@@ -13,23 +13,20 @@
 
 namespace chartkit {
 
-inline bool IsNote(int32_t kind) { return kind >= chart::kLane1 && kind <= chart::kLane3; }
+inline bool IsNote(int32_t kind) { return chart::IsNoteKind(kind); }
 
 // Parses chart bytes; false with a message when they cannot be a chart.
 bool Parse(const std::vector<uint8_t>& bytes, chart::ChartData& out, std::string& error);
 // Reads and parses a chart file.
 bool Load(const std::string& path, chart::ChartData& out, std::string& error);
 
-struct Rules {
-  double narrowGapMs = 50.0;  // three frames: press, release, press again
-  double wideGapMs = 34.0;    // two frames: the wide lane alternates its two controls
-  double endAfterLastNoteMs = 500.0;
-};
-
-// The checks on a chart file; every violation is one line. With an entry, also the table's
-// numbers and the sound list.
-std::vector<std::string> Check(const chart::ChartData& c, int bpm, const chart::ChartEntry* entry,
-                               const Rules& rules = {});
+// The chart checks are the game's own (chart::CheckChart), so a chart passes here exactly when
+// it would pass as a player's chart.
+using Rules = chart::CheckRules;
+inline std::vector<std::string> Check(const chart::ChartData& c, int bpm,
+                                      const chart::ChartEntry* entry, const Rules& rules = {}) {
+  return chart::CheckChart(c, bpm, entry, rules);
+}
 
 // A slot's sound as it starts at a time, until it ends or the slot restarts.
 struct Voice {

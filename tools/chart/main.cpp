@@ -11,8 +11,11 @@
 //   import SONG.mid --out FOLDER [--soundfont FILE] [--title T] [--artist A] [--level N]
 //   [--force]                            a MIDI file to a song folder (midi_command.h), in
 //                                        builds that have libsmf and FluidSynth
+//   info|render|mix-report FOLDER [--alt] [--out OUT.wav]
+//   check FOLDER                         a player's song folder, checked as the game checks it
 // The starting tempo comes from --id (the chart table), --bpm, or the table entry whose chart
-// file has this file's name. Exit status: 0 fine, 1 problems found, 2 bad usage.
+// file has this file's name; for a song folder from its song.ini. Exit status: 0 fine,
+// 1 problems found, 2 bad usage.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,6 +30,7 @@
 #endif
 #include "mix_report.h"
 #include "platform/common/formats.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {
@@ -38,7 +42,9 @@ int Usage() {
                "       kestrovan-chart render FILE --id ID --sounds DIR --out OUT.wav\n"
                "       kestrovan-chart mix-report FILE --id ID --sounds DIR\n"
                "       kestrovan-chart import SONG.mid --out FOLDER [--soundfont FILE]\n"
-               "                       [--title TITLE] [--artist ARTIST] [--level N] [--force]\n");
+               "                       [--title TITLE] [--artist ARTIST] [--level N] [--force]\n"
+               "       kestrovan-chart info|render|mix-report FOLDER [--alt] [--out OUT.wav]\n"
+               "       kestrovan-chart check FOLDER\n");
   return 2;
 }
 
@@ -50,6 +56,7 @@ std::string BaseName(const std::string& path) {
 struct Args {
   std::string command, file, sounds, out;
   int id = -1, bpm = 0;
+  bool alt = false;  // a song folder's alternative chart
 };
 
 bool ParseArgs(const std::vector<std::string>& args, Args& a) {
@@ -58,6 +65,10 @@ bool ParseArgs(const std::vector<std::string>& args, Args& a) {
   a.file = args[1];
   for (size_t i = 2; i < args.size(); ++i) {
     std::string flag = args[i];
+    if (flag == "--alt") {
+      a.alt = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return false;
     std::string value = args[++i];
     char* end = nullptr;
@@ -130,7 +141,7 @@ std::vector<formats::Pcm> LoadSlots(const chart::ChartEntry& entry, const std::s
   for (const chart::SoundPair& p : entry.sounds) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadFile(dir + "/" + p.file, bytes) ||
-        !formats::DecodeWav(bytes, slots[static_cast<size_t>(p.slot)])) {
+        !headless::DecodeSound(bytes, slots[static_cast<size_t>(p.slot)])) {
       std::fprintf(stderr, "slot %d: cannot use %s (left silent)\n", p.slot, p.file.c_str());
       slots[static_cast<size_t>(p.slot)] = {};
       ++missing;
@@ -182,6 +193,39 @@ int Import(const std::vector<std::string>& args) {
 #endif
 }
 
+// The commands on a player's song folder: its song.ini gives the chart, the tempo and the
+// sounds; check runs the game's own check of the whole folder.
+int SongFolder(Args a) {
+  const chart::PlayerSong song = chart::ReadSongFolder(a.file);
+  if (a.command == "check") {
+    if (a.alt || a.id >= 0 || a.bpm != 0 || !a.sounds.empty() || !a.out.empty()) return Usage();
+    for (const std::string& reason : song.reasons)
+      std::printf("%s: %s\n", a.file.c_str(), reason.c_str());
+    if (song.reasons.empty()) std::printf("%s: ok\n", a.file.c_str());
+    return song.reasons.empty() ? 0 : 1;
+  }
+  if (a.id >= 0 || a.bpm != 0 || !a.sounds.empty()) return Usage();
+  if (a.alt && !song.alt) {
+    std::fprintf(stderr, "%s: the song has no [Alternative] chart\n", a.file.c_str());
+    return 2;
+  }
+  const chart::PlayerChart& pc = a.alt ? *song.alt : song.normal;
+  chart::ChartData c;
+  std::string error;
+  if (pc.file.empty() || pc.bpm < 1 || !chartkit::Load(song.dir + pc.file, c, error)) {
+    for (const std::string& reason : song.reasons)
+      std::fprintf(stderr, "%s: %s\n", a.file.c_str(), reason.c_str());
+    if (!error.empty()) std::fprintf(stderr, "%s: %s\n", a.file.c_str(), error.c_str());
+    return 1;
+  }
+  const chart::ChartEntry entry{0,          song.dir, pc.file, pc.bpm, chart::CountNotes(c.events),
+                                song.sounds};
+  a.sounds = song.dir;
+  if (a.command == "info") return Info(c, pc.bpm);
+  if (a.command == "render") return Render(c, pc.bpm, &entry, a);
+  return MixReport(c, pc.bpm, &entry, a);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +236,11 @@ int main(int argc, char** argv) {
   if (a.command != "info" && a.command != "check" && a.command != "render" &&
       a.command != "mix-report")
     return Usage();
+  const platform::FolderEntry::Kind kind = platform::KindOf(a.file);
+  if (kind == platform::FolderEntry::kFolder ||
+      (kind == platform::FolderEntry::kLink && !platform::FileExists(a.file)))
+    return SongFolder(a);
+  if (a.alt) return Usage();
   chart::ChartData c;
   std::string error;
   if (!chartkit::Load(a.file, c, error)) {

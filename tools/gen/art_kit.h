@@ -147,6 +147,8 @@ Canvas SongPicture(const SongArt& art);
 platform::Image TitleSheet();
 // The skin sheet: every part of the play screen.
 platform::Image SkinSheet();
+// The plain picture of a player's song without one of its own.
+Canvas PlayerSongPicture();
 // The select sheet: song pictures, banners and list arrows.
 platform::Image SelectSheet();
 

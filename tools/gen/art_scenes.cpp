@@ -1006,6 +1006,32 @@ void LastLighthouse(Canvas& c) {
   }
 }
 
+// The plain picture of a player's song that brings none of its own: the game's own look, three
+// lanes with notes falling toward the judgement line under the game's name, in the menus' gold
+// and night blue, so that it is never taken for a built-in song's picture.
+void PlayerSongScene(Canvas& c) {
+  VGradient(c, 0, 160, {Hex(0x0A0C24), Hex(0x1A1446), Hex(0x2A0E3A)});
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (Hash01(x, y, 77) > 0.985f) c.Put(x, y, Mix(c.Get(x, y), Hex(0xC8C0FF), 0.7f));
+  // The lanes: the wide one on the left, the two narrow ones beside it, as on the play screen.
+  const int laneX[3] = {30, 56, 74}, laneW[3] = {22, 14, 14};
+  for (int k = 0; k < 3; ++k) {
+    FillRect(c, laneX[k], 0, laneW[k], 160, Hex(0x05060F), 0.55f);
+    FillRect(c, laneX[k], 0, 1, 160, Hex(0x6A5AC8), 0.6f);
+    FillRect(c, laneX[k] + laneW[k] - 1, 0, 1, 160, Hex(0x6A5AC8), 0.6f);
+  }
+  const int notes[][2] = {{0, 18}, {1, 40}, {2, 58}, {0, 76}, {2, 94}, {1, 112}, {0, 126}};
+  for (const auto& [lane, y] : notes) {
+    FillRect(c, laneX[lane] + 2, y, laneW[lane] - 4, 3, Hex(0xFFD040));
+    FillRect(c, laneX[lane] + 2, y, laneW[lane] - 4, 1, Hex(0xFFF8D0));
+  }
+  FillRect(c, 26, 139, 66, 2, Hex(0xFF7020));
+  Glow(c, 60, 140, 30, Hex(0xFF9040), 0.5f);
+  DrawText(c, "KESTROVAN", (120 - TextWidth("KESTROVAN", 1)) / 2, 146, 1, Hex(0xFFF8D0),
+           Hex(0xFFB020), Hex(kInk));
+}
+
 // The rows where the select screen (and the high-score viewer) writes text are dimmed and
 // greyed so that white text stays readable; the band in between keeps its full colour. Bright
 // pictures are dimmed further, down to a fixed mean brightness.
@@ -1054,6 +1080,13 @@ const SongArt* FindSongArt(const std::string& folder) {
 Canvas SongPicture(const SongArt& art) {
   Canvas c(120, 160, Hex(0x101018));
   art.paint(c);
+  Finish(c);
+  return c;
+}
+
+Canvas PlayerSongPicture() {
+  Canvas c(120, 160, Hex(0x101018));
+  PlayerSongScene(c);
   Finish(c);
   return c;
 }

@@ -144,6 +144,19 @@ platform::Image SelectSheet() {
       Blit(sheet, banner, at.left, at.top, true);
     }
   }
+  // After them the plain picture and the blank banners of a player's songs, whose titles the
+  // song list writes on the banner itself.
+  const Canvas picture = PlayerSongPicture();
+  const SongArt plain{"", nullptr, 0xFFD040, 0x1A1446};
+  const int32_t p = render::sheet::kPlayerSongPicture;
+  render::Rect at = render::sheet::SongPicture(p);
+  Blit(sheet, picture, at.left, at.top, true);
+  for (bool alt : {false, true}) {
+    Canvas banner = Banner(plain, "", alt, picture);
+    Quantize(banner, 0.5f);
+    at = render::sheet::BannerColumns(p, alt, 0, render::screen::kBannerWidth);
+    Blit(sheet, banner, at.left, at.top, true);
+  }
   Blit(sheet, Arrow(false), render::sheet::LeftArrow().left, render::sheet::LeftArrow().top, true);
   Blit(sheet, Arrow(true), render::sheet::RightArrow().left, render::sheet::RightArrow().top, true);
   return sheet;

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   try {
     gen::GenerateArt(out);
     gen::GenerateMusic(out);
+    gen::GenerateExampleSong(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrovan-gen: %s\n", e.what());
     return 1;

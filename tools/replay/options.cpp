@@ -125,6 +125,7 @@ std::string UsageText() {
   return "usage: kestrovan-replay --from-title [common options]\n"
          "       kestrovan-replay --chart FILE --bpm B --notes N [--chart-id ID] [play options]\n"
          "       kestrovan-replay --builtin ID [play options]\n"
+         "       kestrovan-replay --song FOLDER [--alt] [play options]\n"
          "common options: --input FILE, --max-frames N, --appdir DIR, --shot FRAME:FILE,\n"
          "                --clock-start MS, --stall FRAME:MS\n"
          "play options:   --autoplay [--print-input FILE] (instead of --input)\n";
@@ -176,6 +177,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       if (!chart::FindChart(static_cast<int32_t>(n)))
         return Fail(error, "there is no built-in chart " + std::to_string(n));
       o.builtin = static_cast<int16_t>(n);
+    } else if (opt == "--song") {
+      if (!value(o.song)) return false;
+      if (o.song.empty()) return Fail(error, "--song needs a song folder");
+    } else if (opt == "--alt") {
+      o.alt = true;
     } else if (opt == "--autoplay") {
       o.autoplay = true;
     } else if (opt == "--print-input") {
@@ -215,8 +221,10 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   }
 
   const bool chartMode = !o.chartFile.empty();
-  const int modes = (o.fromTitle ? 1 : 0) + (chartMode ? 1 : 0) + (o.builtin ? 1 : 0);
-  if (modes != 1) return Fail(error, "choose one of --from-title, --chart or --builtin");
+  const int modes =
+      (o.fromTitle ? 1 : 0) + (chartMode ? 1 : 0) + (o.builtin ? 1 : 0) + (o.song.empty() ? 0 : 1);
+  if (modes != 1) return Fail(error, "choose one of --from-title, --chart, --builtin or --song");
+  if (o.alt && o.song.empty()) return Fail(error, "--alt belongs to --song");
   if (chartMode && (o.bpm == 0 || !o.notesGiven))
     return Fail(error, "--chart needs --bpm and --notes");
   if (!chartMode && (o.bpm != 0 || o.notesGiven || o.chartId != 0))

@@ -157,7 +157,15 @@ int Session::Run() {
 
 void Session::StartPlay() {
   // The way into play without the menus: the same two moments as the transition, at once.
-  if (o_.builtin) {
+  if (!o_.song.empty()) {
+    // The song's row in the list the start made (a folder of the data folder's songs), or a
+    // row of its own after them; its record is kept where the game keeps it.
+    const chart::PlayerSong song = chart::ReadSongFolder(o_.song);
+    int32_t row = chart::FindPlayerSong(song.dir);
+    if (row < 0) row = chart::ListPlayerSong(song);
+    chart::state.SelectedChart = static_cast<int16_t>(chart::ChartIdOf(row, o_.alt));
+    flow::EnterPlay(chart::LoadBMS);
+  } else if (o_.builtin) {
     chart::state.SelectedChart = *o_.builtin;
     flow::EnterPlay(chart::LoadBMS);
   } else {
@@ -270,7 +278,9 @@ void Session::PrintPlayLine(int32_t frame) {
 void Session::PrintEnd(int32_t frame, bool byEscape) {
   // A record outside the table cannot have been evaluated; it reads as never played.
   app::ScoreRecord record{};
-  if (chart::state.SelectedChart >= 0 && chart::state.SelectedChart < app::kScoreRecords)
+  if (chart::PlayerChartKey(chart::state.SelectedChart) != nullptr)
+    record = app::RecordOf(chart::state.SelectedChart);
+  else if (chart::state.SelectedChart >= 0 && chart::state.SelectedChart < app::kScoreRecords)
     record = app::store.ScoreTable[chart::state.SelectedChart];
   out_ << Format("END F=%d by=%s lamp=%d best=%d counts=%d,%d,%d,%d\n", frame,
                  byEscape ? "escape" : "chart", record.ClearLamp, record.BestScore,
@@ -324,6 +334,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } else if (std::error_code ec; !fs::is_directory(appDir, ec)) {
     err << "kestrovan-replay: --appdir " << appDir << " is not a folder\n";
     return 2;
+  }
+  // A player's song is played only when it passes the game's check, which says why not.
+  if (!options.song.empty()) {
+    const chart::PlayerSong song = chart::ReadSongFolder(options.song);
+    for (const std::string& reason : song.reasons)
+      err << "kestrovan-replay: " << options.song << ": " << reason << '\n';
+    if (!song.reasons.empty()) return 2;
+    if (options.alt && !song.alt) {
+      err << "kestrovan-replay: " << options.song << ": the song has no [Alternative] chart\n";
+      return 2;
+    }
   }
   Session session(options, script, appDir, temp.path, out, err);
   return session.Run();

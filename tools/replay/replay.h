@@ -37,6 +37,8 @@ struct Options {
   bool notesGiven = false;
   int16_t chartId = 0;
   std::optional<int16_t> builtin;
+  std::string song;  // a player's song folder
+  bool alt = false;  // its alternative chart
   bool autoplay = false;
   std::string printInput;
 
@@ -47,7 +49,7 @@ struct Options {
   uint32_t clockStart = 0;
   std::map<int32_t, uint32_t> stalls;
 
-  bool PlayMode() const { return !chartFile.empty() || builtin.has_value(); }
+  bool PlayMode() const { return !chartFile.empty() || builtin.has_value() || !song.empty(); }
 };
 
 // Parses the command-line words after the program name. False with a message on misuse.

@@ -156,9 +156,9 @@ SoundHandle LoadSound(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
   auto* sound = new HeadlessSound{path, {}};
-  if (!formats::DecodeWav(bytes, sound->pcm)) {
+  if (!headless::DecodeSound(bytes, sound->pcm)) {
     delete sound;
-    base::Raise(base::kInvalidArgument, "Not a playable WAV file: " + path);
+    base::Raise(base::kInvalidArgument, "Not a playable sound file: " + path);
   }
   ++S().liveSounds;
   return sound;

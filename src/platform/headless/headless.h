@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/formats.h"
 #include "platform/platform.h"
 
 namespace headless {
@@ -70,6 +71,10 @@ State& S();
 
 // Back to process-start state (clock 0, no keys, nothing recorded, window active).
 void Reset();
+
+// Decodes a sound file's bytes as the tools and this backend play them: WAV (8 or 16-bit PCM) or
+// Ogg Vorbis. False when it is neither.
+bool DecodeSound(const std::vector<uint8_t>& bytes, formats::Pcm& out);
 
 // Writes a 120 x 160 ARGB frame as a 24-bit BMP file. False on failure.
 bool WriteFrameBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width = 120,

@@ -1,9 +1,12 @@
-// files.cpp: file operations of both backends on POSIX systems: whole-file reads, crash-safe
-// replacement by temporary file and rename, appends.
+// files.cpp: file operations of both backends on POSIX systems: whole-file and partial reads,
+// crash-safe replacement by temporary file and rename, appends, folder listings.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/common/saved.h"
@@ -85,6 +88,84 @@ bool AppendFile(const std::string& path, const std::string& text) {
   bool ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
   ok = (::close(fd) == 0) && ok;
   if (ok) platform_saved::Notify();
+  return ok;
+}
+
+bool RemoveFile(const std::string& path) {
+  if (Faults().failOpenForWrite) return false;
+  if (::unlink(path.c_str()) == 0) {
+    platform_saved::Notify();
+    return true;
+  }
+  return errno == ENOENT;
+}
+
+bool ReadFilePart(const std::string& path, uint64_t offset, size_t count,
+                  std::vector<uint8_t>& bytes, uint64_t& size) {
+  bytes.clear();
+  size = 0;
+  if (Faults().failRead) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    size = static_cast<uint64_t>(st.st_size);
+    uint64_t want = offset >= size ? 0 : std::min<uint64_t>(count, size - offset);
+    bytes.resize(static_cast<size_t>(want));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+      ssize_t n =
+          ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+namespace {
+FolderEntry::Kind KindOfStat(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return FolderEntry::kLink;
+  if (S_ISDIR(st.st_mode)) return FolderEntry::kFolder;
+  if (S_ISREG(st.st_mode)) return FolderEntry::kFile;
+  return FolderEntry::kOther;
+}
+}  // namespace
+
+FolderEntry::Kind KindOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return FolderEntry::kOther;
+  return KindOfStat(st);
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (Faults().failRead) return false;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return false;
+  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+  errno = 0;
+  while (const dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry{name, FolderEntry::kOther};
+    switch (d->d_type) {
+      case DT_REG: entry.kind = FolderEntry::kFile; break;
+      case DT_DIR: entry.kind = FolderEntry::kFolder; break;
+      case DT_LNK: entry.kind = FolderEntry::kLink; break;
+      case DT_UNKNOWN: entry.kind = KindOf(prefix + name); break;
+      default: break;
+    }
+    entries.push_back(std::move(entry));
+  }
+  bool ok = errno == 0;
+  ::closedir(dir);
+  if (!ok) entries.clear();
   return ok;
 }
 
