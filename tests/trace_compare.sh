@@ -2,7 +2,7 @@
 # trace_compare.sh: the same game on two systems. Sourced by the comparisons of the Windows tool
 # (under Wine) and the node tool (the browser build) with the Linux one: both replay tools must
 # print byte-identical traces for every built-in chart under autoplay, for a few whole-game input
-# scripts from the title and for a few plays of random presses.
+# scripts from the title, for a few plays of random presses and for a player's song folder.
 #   LINUX_TOOL  the Linux replay tool
 #   OTHER_RUN   a command (function) that runs the other tool with the arguments it is given
 #   OTHER_NAME  the other system's name in the messages
@@ -196,6 +196,41 @@ for seed_chart in 11:0 22:15 33:19; do
   random_script "$seed" | sort -n -s -k1,1 >"$WORK/random-$seed.txt"
   same "random-$seed-chart-$id" --builtin "$id" --input "$WORK/random-$seed.txt"
 done
+
+# A player's song: the example folder the generator writes (a name in another script, a
+# byte-order mark, CR LF), played to its end with each of its charts; then the same folder in
+# the songs folder of a program folder, found, listed and started from the title.
+CONTENT="$(cd "$(dirname "$LINUX_TOOL")/../.." && pwd)"
+EXAMPLE="$(find "$CONTENT/example-songs" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+if [ -z "$EXAMPLE" ] || [ ! -f "$EXAMPLE/song.ini" ]; then
+  echo "FAIL: no example song folder under $CONTENT/example-songs" >&2
+  FAILED=1
+else
+  same song-autoplay --song "$EXAMPLE" --autoplay
+  same song-alt-autoplay --song "$EXAMPLE" --alt --autoplay
+  mkdir -p "$WORK/app/songs/broken"
+  ln -s "$CONTENT/image" "$WORK/app/image"
+  ln -s "$CONTENT/sound" "$WORK/app/sound"
+  cp -r "$EXAMPLE" "$WORK/app/songs/"
+  printf '[Song]\nTitle=No chart\n' >"$WORK/app/songs/broken/song.ini"
+  cat >"$WORK/songs.txt" <<'SCRIPT'
+10 key 57 down
+12 key 57 up
+60 key 207 down
+62 key 207 up
+70 key 201 down
+72 key 201 up
+80 key 209 down
+82 key 209 up
+150 key 28 down
+152 key 28 up
+400 key 44 down
+404 key 44 up
+600 key 1 down
+603 key 1 up
+SCRIPT
+  same from-title-songs --from-title --appdir "$WORK/app" --input "$WORK/songs.txt" --max-frames 700
+fi
 
 [ "$FAILED" = 0 ] && echo "ok: the traces are byte-identical"
 exit "$FAILED"

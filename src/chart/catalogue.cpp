@@ -96,7 +96,19 @@ void FillSongList() {
   for (const SongInfo& row : state.SongList) folders.push_back(row.Folder);
   platform::ExpectContent(folders);
 
-  SongScan scan = ScanSongs(app::state.DataDir + kSongsFolder);
+  // What the last start found: folders unchanged since are not read again.
+  const std::string cachePath = app::state.DataDir + "song-cache.txt";
+  std::vector<uint8_t> cached;
+  if (platform::FileExists(cachePath)) platform::ReadFile(cachePath, cached);
+  const SongCache last = ParseSongCache(std::string(cached.begin(), cached.end()));
+  SongCache now;
+  SongScan scan = ScanSongs(app::state.DataDir + kSongsFolder, &last, &now);
+  const std::string cache = SongCacheText(now, platform::TextLineEnd());
+  if (now.byFolder.empty()) {
+    if (!cached.empty()) platform::RemoveFile(cachePath);
+  } else if (cache != std::string(cached.begin(), cached.end())) {
+    platform::WriteFileAtomic(cachePath, std::vector<uint8_t>(cache.begin(), cache.end()));
+  }
   for (const PlayerSong& song : scan.good)
     state.SongList.push_back(PlayerRow(song, static_cast<int32_t>(state.SongList.size())));
   // Written at every start, so it names what is wrong now; a failed write only loses the list.

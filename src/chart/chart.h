@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,14 +267,30 @@ constexpr size_t kMaxPlayerSongs = 16000;
 // game's start, its load of a player's chart and the chart tool's check all run this.
 PlayerSong ReadSongFolder(const std::string& dir);
 
+// What a start found in each song folder, kept from one start to the next in "song-cache.txt" in
+// the data folder: a folder whose listing (every name with its size and time of last writing)
+// is what it was is taken as it was found then, without reading it again. The check when a
+// song is played never uses it.
+struct SongCache {
+  struct Entry {
+    std::string fingerprint;  // the folder's listing, as a SHA-256
+    PlayerSong song;          // as read then, without its sounds
+  };
+  std::map<std::string, Entry> byFolder;  // by the folder's name
+};
+SongCache ParseSongCache(const std::string& text);
+std::string SongCacheText(const SongCache& cache, const std::string& lineEnd);
+
 // Every song folder directly in songsDir (names starting with a dot are passed over), read and
-// checked. good comes in the list's order: by the normal chart's level, then title, then folder
+// checked, or taken from last where its listing is unchanged; now, when given, receives what was
+// found. good comes in the list's order: by the normal chart's level, then title, then folder
 // name; bad in folder-name order. A missing songsDir holds no songs.
 struct SongScan {
   std::vector<PlayerSong> good;
   std::vector<PlayerSong> bad;
 };
-SongScan ScanSongs(const std::string& songsDir);
+SongScan ScanSongs(const std::string& songsDir, const SongCache* last = nullptr,
+                   SongCache* now = nullptr);
 
 // A banner line or tempo text in the bitmap font's characters: printable ASCII stays, every
 // other character of the UTF-8 text (or byte that is not UTF-8) becomes one '?'.

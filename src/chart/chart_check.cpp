@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include "app/app.h"
 #include "chart/chart.h"
@@ -52,9 +51,12 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
   int32_t prevTick = 0;
   for (size_t i = 0; i < c.events.size(); ++i) {
     const auto& e = c.events[i];
-    std::string at = "event " + std::to_string(i) + " (tick " + std::to_string(e.Tick) + ")";
-    if (e.Tick < 0) bad(at + ": negative tick");
-    if (i > 0 && e.Tick < prevTick) bad(at + ": ticks out of order");
+    // Named only when there is something to say: a chart has thousands of events.
+    auto at = [&] {
+      return "event " + std::to_string(i) + " (tick " + std::to_string(e.Tick) + ")";
+    };
+    if (e.Tick < 0) bad(at() + ": negative tick");
+    if (i > 0 && e.Tick < prevTick) bad(at() + ": ticks out of order");
     prevTick = std::max(prevTick, e.Tick);
     switch (e.Kind) {
       case kBackground:
@@ -62,19 +64,19 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
       case kLane2:
       case kLane3:
         if (e.Value < 0 || e.Value > 255)
-          bad(at + ": slot " + std::to_string(e.Value) + " outside 0..255");
+          bad(at() + ": slot " + std::to_string(e.Value) + " outside 0..255");
         break;
       case kTempo:
         if (e.Value < 1 || e.Value > 32767)
-          bad(at + ": tempo " + std::to_string(e.Value) + " outside 1..32767");
+          bad(at() + ": tempo " + std::to_string(e.Value) + " outside 1..32767");
         break;
       case kStop:
-        if (e.Value < 0) bad(at + ": negative stop length");
+        if (e.Value < 0) bad(at() + ": negative stop length");
         break;
-      default: bad(at + ": kind " + std::to_string(e.Kind) + " is not a chart event");
+      default: bad(at() + ": kind " + std::to_string(e.Kind) + " is not a chart event");
     }
-    if (IsNoteKind(e.Kind) && e.Pending != 1) bad(at + ": note not stored pending (Pending 1)");
-    if (IsNoteKind(e.Kind) && e.DrawTick != e.Tick) bad(at + ": note DrawTick differs from Tick");
+    if (IsNoteKind(e.Kind) && e.Pending != 1) bad(at() + ": note not stored pending (Pending 1)");
+    if (IsNoteKind(e.Kind) && e.DrawTick != e.Tick) bad(at() + ": note DrawTick differs from Tick");
   }
   for (size_t i = 0; i < c.measures.size(); ++i) {
     std::string at = "measure " + std::to_string(i);
@@ -94,27 +96,27 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
 
   Timeline tl = MakeTimeline(c, bpm);
   // One lane, one note per tick; and enough time between notes of a lane to press again.
-  std::map<int32_t, const ChartEvent*> lastOfLane;
+  const ChartEvent* lastOfLane[3] = {};  // by lane kind - kLane1
   double lastNoteMs = -1;
   int32_t notes = 0;
   for (const auto& e : c.events) {
     if (!IsNoteKind(e.Kind)) continue;
     ++notes;
     lastNoteMs = std::max(lastNoteMs, tl.At(e.Tick));
-    auto it = lastOfLane.find(e.Kind);
-    if (it != lastOfLane.end()) {
-      const auto* p = it->second;
-      std::string at = "lane " + std::to_string(e.Kind) + " ticks " + std::to_string(p->Tick) +
-                       " and " + std::to_string(e.Tick);
+    if (const ChartEvent* p = lastOfLane[e.Kind - kLane1]) {
+      auto at = [&] {
+        return "lane " + std::to_string(e.Kind) + " ticks " + std::to_string(p->Tick) + " and " +
+               std::to_string(e.Tick);
+      };
       double gap = tl.At(e.Tick) - tl.At(p->Tick);
       double need = e.Kind == kLane3 ? rules.wideGapMs : rules.narrowGapMs;
       if (p->Tick == e.Tick)
-        bad(at + ": two notes of one lane on one tick");
+        bad(at() + ": two notes of one lane on one tick");
       else if (gap + 1e-9 < need)
-        bad(at + ": notes " + std::to_string(gap) + " ms apart (at least " + std::to_string(need) +
-            ")");
+        bad(at() + ": notes " + std::to_string(gap) + " ms apart (at least " +
+            std::to_string(need) + ")");
     }
-    lastOfLane[e.Kind] = &e;
+    lastOfLane[e.Kind - kLane1] = &e;
   }
   if (notes == 0) bad("the chart has no notes");
   double endMs = tl.At(c.EndTick());
@@ -126,9 +128,31 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
   // that pattern at the play start: the press sees the tick count of the previous frame.
   for (int phase = 0; phase < 3 && out.size() < 200; ++phase) {
     std::vector<double> frameMs{0};
+    frameMs.reserve(static_cast<size_t>((endMs + 1000) / 16) + 2);
     while (frameMs.back() < endMs + 1000)
       frameMs.push_back(frameMs.back() + app::kFrameBudgets[(phase + frameMs.size()) % 3]);
-    std::map<int32_t, long> lastFrame;
+    // The tick count each frame's press sees, and the GREAT window at that tick's length,
+    // walked once along the timeline: a long chart has thousands of frames and notes.
+    std::vector<int32_t> ticksAt(frameMs.size()), greatAt(frameMs.size());
+    size_t walked = 0;
+    double windowMspt = -1;
+    int32_t window = 0;
+    for (size_t f = 0; f < frameMs.size(); ++f) {
+      if (frameMs[f] < tl.due.back()) {
+        while (walked < tl.due.size() && tl.due[walked] <= frameMs[f]) ++walked;
+        ticksAt[f] = static_cast<int32_t>(walked);
+      } else {
+        ticksAt[f] = tl.TicksBy(frameMs[f]);
+      }
+      const size_t tick =
+          std::min(static_cast<size_t>(std::max(0, ticksAt[f] - 1)), tl.msPerTick.size() - 1);
+      if (tl.msPerTick[tick] != windowMspt) {
+        windowMspt = tl.msPerTick[tick];
+        window = play::JudgeWindowTicks(play::kJudgeGreat, windowMspt);
+      }
+      greatAt[f] = window;
+    }
+    long lastFrame[3] = {-1, -1, -1};  // by lane kind - kLane1; -1 before its first note
     for (const auto& e : c.events) {
       if (!IsNoteKind(e.Kind)) continue;
       double noteMs = tl.At(e.Tick);
@@ -136,16 +160,16 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
       long k0 = std::max<long>(
           1, static_cast<long>(std::lower_bound(frameMs.begin(), frameMs.end(), noteMs - 100) -
                                frameMs.begin()));
-      long minFrame = lastFrame.count(e.Kind) ? lastFrame[e.Kind] + (e.Kind == kLane3 ? 1 : 2) : 1;
+      long& laneLast = lastFrame[e.Kind - kLane1];
+      long minFrame = laneLast >= 0 ? laneLast + (e.Kind == kLane3 ? 1 : 2) : 1;
       long best = -1;
       int32_t bestD = 0;
       for (long k = std::max(k0, minFrame); k < static_cast<long>(frameMs.size()) &&
                                             frameMs[static_cast<size_t>(k - 1)] < noteMs + 100;
            ++k) {
-        int32_t current = tl.TicksBy(frameMs[static_cast<size_t>(k - 1)]);
-        double mspt = tl.msPerTick[static_cast<size_t>(std::max(0, current - 1))];
-        int32_t d = std::abs(current - e.Tick);
-        if (d <= play::JudgeWindowTicks(play::kJudgeGreat, mspt) && (best < 0 || d < bestD)) {
+        const size_t f = static_cast<size_t>(k - 1);
+        int32_t d = std::abs(ticksAt[f] - e.Tick);
+        if (d <= greatAt[f] && (best < 0 || d < bestD)) {
           best = k;
           bestD = d;
         }
@@ -153,9 +177,9 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
       if (best < 0) {
         bad("lane " + std::to_string(e.Kind) + " tick " + std::to_string(e.Tick) +
             ": no 60 fps frame hits it GREAT (frame phase " + std::to_string(phase) + ")");
-        lastFrame[e.Kind] = minFrame;
+        laneLast = minFrame;
       } else {
-        lastFrame[e.Kind] = best;
+        laneLast = best;
       }
     }
   }

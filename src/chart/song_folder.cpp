@@ -80,6 +80,7 @@ class FolderFiles {
     if (hit->kind != platform::FolderEntry::kFile) return why = Quoted(name) + " is not a file", "";
     return dir_ + hit->name;
   }
+  const std::vector<platform::FolderEntry>& Entries() const { return entries_; }
   // The name in the folder of a path Find gave.
   std::string NameOf(const std::string& path) const {
     return path.size() > dir_.size() ? path.substr(dir_.size()) : "";
@@ -273,12 +274,7 @@ std::string LastName(const std::string& dir) {
   return cut == std::string::npos ? d : d.substr(cut + 1);
 }
 
-void ReadInto(PlayerSong& song, Reasons& r) {
-  std::string bare = song.dir.substr(0, song.dir.size() - 1);
-  if (platform::KindOf(bare) == platform::FolderEntry::kLink)
-    return r.Add("the folder is a symbolic link");
-  FolderFiles files(song.dir);
-  if (!files.List()) return r.Add("the folder cannot be read");
+void ReadInto(PlayerSong& song, const FolderFiles& files, Reasons& r) {
   std::string why;
   const std::string iniPath = files.Find(kSongIni, why);
   if (iniPath.empty())
@@ -347,17 +343,161 @@ std::string FontText(const std::string& utf8) {
   return out;
 }
 
-PlayerSong ReadSongFolder(const std::string& dir) {
+namespace {
+
+// Reads a folder already listed in files.
+PlayerSong ReadListedFolder(const std::string& dir, const FolderFiles& files) {
   PlayerSong song;
   song.dir = WithSlash(dir);
   song.name = LastName(dir);
   Reasons r{song.reasons};
-  ReadInto(song, r);
+  ReadInto(song, files, r);
   r.Close();
   return song;
 }
 
-SongScan ScanSongs(const std::string& songsDir) {
+// A folder's listing as one digest: every name with its kind, size and time of last writing.
+std::string Fingerprint(std::vector<platform::FolderEntry> entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+              return a.name < b.name;
+            });
+  std::string listing;
+  for (const platform::FolderEntry& e : entries)
+    listing += e.name + '\0' + std::to_string(static_cast<int>(e.kind)) + ' ' +
+               std::to_string(e.size) + ' ' + std::to_string(e.modified) + '\n';
+  return formats::Sha256Hex(reinterpret_cast<const uint8_t*>(listing.data()), listing.size());
+}
+
+// The cache file's fields: tabs between them, and a tab, a line end or a backslash inside one
+// written as \t, \n, \r or \\ (a file name may hold any of them).
+std::string Escaped(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      fields.emplace_back();
+    } else if (line[i] == '\\' && i + 1 < line.size()) {
+      const char c = line[++i];
+      fields.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      fields.back() += line[i];
+    }
+  }
+  return fields;
+}
+
+const char kCacheHeader[] = "# Kestrovan song cache 1";
+constexpr size_t kChartFields = 10;
+
+void PutChart(std::vector<std::string>& f, const PlayerChart& c) {
+  for (const std::string* s : {&c.file, &c.title1, &c.title2, &c.artist1, &c.artist2, &c.tempoText})
+    f.push_back(*s);
+  f.push_back(std::to_string(c.level));
+  f.push_back(std::to_string(c.bpm));
+  f.push_back(std::to_string(c.notes));
+  f.push_back(c.key);
+}
+bool GetChart(const std::vector<std::string>& f, size_t at, PlayerChart& c) {
+  if (f.size() < at + kChartFields) return false;
+  std::string* texts[] = {&c.file, &c.title1, &c.title2, &c.artist1, &c.artist2, &c.tempoText};
+  for (size_t i = 0; i < 6; ++i) *texts[i] = f[at + i];
+  int level = 0, bpm = 0, notes = 0;
+  if (!WholeNumber(f[at + 6], 0, 7, level) || !WholeNumber(f[at + 7], 0, 32767, bpm) ||
+      !WholeNumber(f[at + 8], 0, INT32_MAX, notes))
+    return false;
+  c.level = static_cast<int16_t>(level);
+  c.bpm = static_cast<int16_t>(bpm);
+  c.notes = notes;
+  c.key = f[at + 9];
+  return true;
+}
+
+}  // namespace
+
+PlayerSong ReadSongFolder(const std::string& dir) {
+  const std::string withSlash = WithSlash(dir);
+  FolderFiles files(withSlash);
+  if (platform::KindOf(withSlash.substr(0, withSlash.size() - 1)) == platform::FolderEntry::kLink) {
+    PlayerSong song{withSlash, LastName(dir)};
+    song.reasons.push_back("the folder is a symbolic link");
+    return song;
+  }
+  if (!files.List()) {
+    PlayerSong song{withSlash, LastName(dir)};
+    song.reasons.push_back("the folder cannot be read");
+    return song;
+  }
+  return ReadListedFolder(dir, files);
+}
+
+std::string SongCacheText(const SongCache& cache, const std::string& lineEnd) {
+  std::string text = kCacheHeader + lineEnd;
+  for (const auto& [name, entry] : cache.byFolder) {
+    const PlayerSong& song = entry.song;
+    std::vector<std::string> f = {name, entry.fingerprint};
+    // The picture by its name in the folder, so a moved songs folder keeps its entries.
+    f.push_back(song.picture.empty() ? "" : song.picture.substr(song.dir.size()));
+    PutChart(f, song.normal);
+    f.push_back(song.alt ? "alt" : "-");
+    if (song.alt) PutChart(f, *song.alt);
+    for (const std::string& reason : song.reasons) f.push_back(reason);
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) line += (i > 0 ? "\t" : "") + Escaped(f[i]);
+    text += line + lineEnd;
+  }
+  return text;
+}
+
+SongCache ParseSongCache(const std::string& text) {
+  SongCache cache;
+  size_t at = 0;
+  bool first = true;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Another version's cache, or none at all: every folder is read afresh.
+    if (first && line != kCacheHeader) return SongCache{};
+    if (first) {
+      first = false;
+      continue;
+    }
+    const std::vector<std::string> f = Fields(line);
+    SongCache::Entry entry;
+    if (f.size() < 3 + kChartFields + 1) continue;
+    entry.fingerprint = f[1];
+    PlayerSong& song = entry.song;
+    song.name = f[0];
+    song.picture = f[2];
+    size_t next = 3 + kChartFields;
+    if (!GetChart(f, 3, song.normal)) continue;
+    if (f[next] == "alt") {
+      song.alt.emplace();
+      if (!GetChart(f, next + 1, *song.alt)) continue;
+      next += kChartFields;
+    }
+    song.reasons.assign(f.begin() + static_cast<std::ptrdiff_t>(next + 1), f.end());
+    cache.byFolder[f[0]] = std::move(entry);
+  }
+  return cache;
+}
+
+SongScan ScanSongs(const std::string& songsDir, const SongCache* last, SongCache* now) {
   SongScan scan;
   std::vector<platform::FolderEntry> entries;
   const std::string base = WithSlash(songsDir);
@@ -370,12 +510,35 @@ SongScan ScanSongs(const std::string& songsDir) {
     if (e.name.empty() || e.name[0] == '.') continue;
     if (e.kind == platform::FolderEntry::kFile || e.kind == platform::FolderEntry::kOther) continue;
     PlayerSong song;
+    const std::string dir = base + e.name + "/";
+    FolderFiles files(dir);
     if (e.kind == platform::FolderEntry::kLink) {
-      song.dir = base + e.name + "/";
-      song.name = e.name;
+      song = PlayerSong{dir, e.name};
       song.reasons.push_back("the folder is a symbolic link");
+    } else if (!files.List()) {
+      song = PlayerSong{dir, e.name};
+      song.reasons.push_back("the folder cannot be read");
     } else {
-      song = ReadSongFolder(base + e.name);
+      const std::string fingerprint = Fingerprint(files.Entries());
+      const SongCache::Entry* known = nullptr;
+      if (last != nullptr) {
+        auto it = last->byFolder.find(e.name);
+        if (it != last->byFolder.end() && it->second.fingerprint == fingerprint)
+          known = &it->second;
+      }
+      if (known != nullptr) {
+        song = known->song;
+        song.dir = dir;
+        if (!song.picture.empty()) song.picture = dir + song.picture;
+      } else {
+        song = ReadListedFolder(dir, files);
+      }
+      if (now != nullptr) {
+        SongCache::Entry& entry = now->byFolder[e.name];
+        entry.fingerprint = fingerprint;
+        entry.song = song;
+        entry.song.sounds.clear();
+      }
     }
     if (!song.reasons.empty()) {
       scan.bad.push_back(std::move(song));

@@ -230,6 +230,8 @@ struct FolderEntry {
   enum Kind { kFile, kFolder, kLink, kOther };
   std::string name;    // UTF-8, without the folder
   Kind kind = kOther;  // a symbolic link (a junction or other reparse point on Windows) is kLink
+  uint64_t size = 0;     // bytes, for a file
+  int64_t modified = 0;  // when it was last written, in the system's own finest unit
 };
 // Lists a folder's names ("." and ".." left out), in no particular order. False when path is no
 // folder or cannot be read; a link to a folder is followed (KindOf tells a link first).

@@ -135,6 +135,9 @@ FolderEntry::Kind KindOfStat(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return FolderEntry::kFile;
   return FolderEntry::kOther;
 }
+int64_t ModifiedOf(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 }  // namespace
 
 FolderEntry::Kind KindOf(const std::string& path) {
@@ -149,21 +152,25 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return false;
   const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
-  errno = 0;
-  while (const dirent* d = ::readdir(dir)) {
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) {
+      ok = errno == 0;  // the end of the folder, or a failure to read on
+      break;
+    }
     std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     FolderEntry entry{name, FolderEntry::kOther};
-    switch (d->d_type) {
-      case DT_REG: entry.kind = FolderEntry::kFile; break;
-      case DT_DIR: entry.kind = FolderEntry::kFolder; break;
-      case DT_LNK: entry.kind = FolderEntry::kLink; break;
-      case DT_UNKNOWN: entry.kind = KindOf(prefix + name); break;
-      default: break;
+    struct stat st;
+    if (::lstat((prefix + name).c_str(), &st) == 0) {
+      entry.kind = KindOfStat(st);
+      entry.size = static_cast<uint64_t>(st.st_size);
+      entry.modified = ModifiedOf(st);
     }
     entries.push_back(std::move(entry));
   }
-  bool ok = errno == 0;
   ::closedir(dir);
   if (!ok) entries.clear();
   return ok;

@@ -156,7 +156,12 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   do {
     std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries.push_back({win::Narrow(name), KindOfAttributes(found.dwFileAttributes)});
+    const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    const int64_t modified = static_cast<int64_t>(
+        (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+        found.ftLastWriteTime.dwLowDateTime);
+    entries.push_back(
+        {win::Narrow(name), KindOfAttributes(found.dwFileAttributes), size, modified});
   } while (FindNextFileW(search, &found));
   bool ok = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
