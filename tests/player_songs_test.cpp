@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -381,6 +382,66 @@ TEST_F(PlayerSongs, AnUnreadableRecordsFileIsNeverReplaced) {
   app::KeepRecord(chart::ChartIdOf(chart::BuiltInRows(), false),
                   app::ScoreRecord{1, 1, 0, 0, 0, {}, {}, app::kLampPlayed});
   EXPECT_EQ(ReadText(dir.File("song-records.txt")), "precious\n");
+}
+
+// A later start takes an unchanged folder as the last one found it: only its listing is read.
+TEST_F(PlayerSongs, UnchangedFoldersComeFromTheCache) {
+  WriteSong(Folder("one"));
+  chart::FillSongList();
+  ASSERT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()) + 1);
+  const std::string cache = ReadText(dir.File("song-cache.txt"));
+  EXPECT_NE(cache.find("\none\t"), std::string::npos);
+
+  // Same size, same time of last writing: not read again (the check at play reads it).
+  const fs::path chartFile = fs::u8path(Folder("one") + "/song.kvn");
+  const auto written = fs::last_write_time(chartFile);
+  std::vector<uint8_t> broken(SmallChart().size(), 0xFF);
+  WriteBytes(Folder("one") + "/song.kvn", broken);
+  fs::last_write_time(chartFile, written);
+  chart::FillSongList();
+  EXPECT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()) + 1);
+  EXPECT_EQ(ReadText(dir.File("song-cache.txt")), cache) << "nothing new to write";
+
+  // Another time of last writing: read again, and found broken.
+  fs::last_write_time(chartFile, written + std::chrono::seconds(5));
+  chart::FillSongList();
+  EXPECT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()));
+  EXPECT_NE(ReadText(dir.File("bad-songs.txt")).find("one\tchart"), std::string::npos);
+
+  // A cache of another version, or damaged, counts as none.
+  for (const char* text : {"# Kestrovan song cache 0\none\tx\n", "garbage\t\\\n"}) {
+    WriteSong(Folder("one"));
+    WriteText(dir.File("song-cache.txt"), text);
+    chart::FillSongList();
+    EXPECT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()) + 1);
+  }
+  fs::remove_all(fs::u8path(Songs()));
+  chart::FillSongList();
+  EXPECT_FALSE(platform::FileExists(dir.File("song-cache.txt"))) << "no songs, no cache";
+}
+
+TEST(PlayerSongFormats, TheCacheKeepsEveryFieldWhateverItHolds) {
+  chart::SongCache cache;
+  chart::SongCache::Entry& entry = cache.byFolder["tab\there\nnew line \\ back"];
+  entry.fingerprint = std::string(64, 'f');
+  chart::PlayerSong& song = entry.song;
+  song.name = "tab\there\nnew line \\ back";
+  song.normal = {"a\tb.kvn", "T1", "  T2", "A1", "", "???", 3, 120, 42, std::string(64, '1')};
+  song.alt = chart::PlayerChart{"c.kvn", "T1", "", "", "rmx", "140", 7, 140, 99, ""};
+  song.reasons = {"first \"reason\"", "second\treason"};
+  const chart::SongCache back = chart::ParseSongCache(chart::SongCacheText(cache, "\r\n"));
+  ASSERT_EQ(back.byFolder.size(), 1u);
+  const chart::SongCache::Entry& read = back.byFolder.begin()->second;
+  EXPECT_EQ(back.byFolder.begin()->first, song.name);
+  EXPECT_EQ(read.fingerprint, entry.fingerprint);
+  EXPECT_EQ(read.song.normal.file, "a\tb.kvn");
+  EXPECT_EQ(read.song.normal.title2, "  T2");
+  EXPECT_EQ(read.song.normal.notes, 42);
+  EXPECT_EQ(read.song.normal.key, song.normal.key);
+  ASSERT_TRUE(read.song.alt.has_value());
+  EXPECT_EQ(read.song.alt->artist2, "rmx");
+  EXPECT_EQ(read.song.alt->level, 7);
+  EXPECT_EQ(read.song.reasons, song.reasons);
 }
 
 TEST(PlayerSongFormats, ProfileTextIsReadForgivingly) {

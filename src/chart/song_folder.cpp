@@ -345,6 +345,15 @@ std::string FontText(const std::string& utf8) {
 
 namespace {
 
+// A song folder the check refused before reading anything in it.
+PlayerSong Refused(const std::string& dir, const std::string& reason) {
+  PlayerSong song;
+  song.dir = WithSlash(dir);
+  song.name = LastName(dir);
+  song.reasons.push_back(reason);
+  return song;
+}
+
 // Reads a folder already listed in files.
 PlayerSong ReadListedFolder(const std::string& dir, const FolderFiles& files) {
   PlayerSong song;
@@ -429,17 +438,10 @@ bool GetChart(const std::vector<std::string>& f, size_t at, PlayerChart& c) {
 
 PlayerSong ReadSongFolder(const std::string& dir) {
   const std::string withSlash = WithSlash(dir);
+  if (platform::KindOf(withSlash.substr(0, withSlash.size() - 1)) == platform::FolderEntry::kLink)
+    return Refused(withSlash, "the folder is a symbolic link");
   FolderFiles files(withSlash);
-  if (platform::KindOf(withSlash.substr(0, withSlash.size() - 1)) == platform::FolderEntry::kLink) {
-    PlayerSong song{withSlash, LastName(dir)};
-    song.reasons.push_back("the folder is a symbolic link");
-    return song;
-  }
-  if (!files.List()) {
-    PlayerSong song{withSlash, LastName(dir)};
-    song.reasons.push_back("the folder cannot be read");
-    return song;
-  }
+  if (!files.List()) return Refused(withSlash, "the folder cannot be read");
   return ReadListedFolder(dir, files);
 }
 
@@ -455,7 +457,10 @@ std::string SongCacheText(const SongCache& cache, const std::string& lineEnd) {
     if (song.alt) PutChart(f, *song.alt);
     for (const std::string& reason : song.reasons) f.push_back(reason);
     std::string line;
-    for (size_t i = 0; i < f.size(); ++i) line += (i > 0 ? "\t" : "") + Escaped(f[i]);
+    for (size_t i = 0; i < f.size(); ++i) {
+      if (i > 0) line += '\t';
+      line += Escaped(f[i]);
+    }
     text += line + lineEnd;
   }
   return text;
@@ -513,11 +518,9 @@ SongScan ScanSongs(const std::string& songsDir, const SongCache* last, SongCache
     const std::string dir = base + e.name + "/";
     FolderFiles files(dir);
     if (e.kind == platform::FolderEntry::kLink) {
-      song = PlayerSong{dir, e.name};
-      song.reasons.push_back("the folder is a symbolic link");
+      song = Refused(dir, "the folder is a symbolic link");
     } else if (!files.List()) {
-      song = PlayerSong{dir, e.name};
-      song.reasons.push_back("the folder cannot be read");
+      song = Refused(dir, "the folder cannot be read");
     } else {
       const std::string fingerprint = Fingerprint(files.Entries());
       const SongCache::Entry* known = nullptr;

@@ -75,12 +75,14 @@ case_setup() {
   start_case
   rm -rf "$instdir" "$appdata"
 
-  # A player's records from before: the installer and the uninstaller leave them alone.
-  mkdir -p "$appdata"
+  # A player's records and songs from before: the installer and the uninstaller leave them alone.
+  mkdir -p "$appdata/songs/Mein Lied"
   printf '[Main]\r\nKey="KESTROVAN"\r\n' >"$appdata/kest.ini"
   head -c 960 /dev/urandom >"$appdata/score.ini"
+  printf '[Song]\r\nTitle=Mein Lied\r\n' >"$appdata/songs/Mein Lied/song.ini"
+  head -c 700 /dev/urandom >"$appdata/songs/Mein Lied/kick.wav"
   local records
-  records="$(cd "$appdata" && md5sum kest.ini score.ini)"
+  records="$(cd "$appdata" && md5sum kest.ini score.ini songs/*/*)"
 
   kest_wine timeout "$INSTALL_DEADLINE" wine "$setup" /S || fail "the silent install failed"
   cmp -s "$instdir/kestrovan.exe" "$GAME_EXE" || fail "kestrovan.exe is not the built game"
@@ -148,7 +150,8 @@ EOF
   while IFS= read -r file; do
     [ -f "$instdir/$file" ] || fail "installing again removed $file, which the game wrote"
   done <"$WORK/game-files"
-  [ "$(cd "$appdata" && md5sum kest.ini score.ini)" = "$records" ] || fail "installing changed the records"
+  [ "$(cd "$appdata" && md5sum kest.ini score.ini songs/*/*)" = "$records" ] ||
+    fail "installing changed the records or the songs"
 
   # The silent uninstall the key names.
   wait_uninstalled "$instdir"
@@ -158,7 +161,7 @@ EOF
   # What the game wrote beside itself stays, but for its lock, which holds nothing.
   [ "$(names "$instdir")" = "$(grep -v -x .kestrovan.lock "$WORK/game-files")" ] ||
     fail "the program folder holds \"$(names "$instdir" | tr '\n' ' ')\" after the uninstall"
-  [ "$(cd "$appdata" && md5sum kest.ini score.ini)" = "$records" ] ||
+  [ "$(cd "$appdata" && md5sum kest.ini score.ini songs/*/*)" = "$records" ] ||
     fail "the uninstall changed or removed the records in %APPDATA%\\Kestrovan"
 }
 
