@@ -109,7 +109,7 @@ TEST_F(PlayerSongs, AGoodFolderReadsWhole) {
       "\xEF\xBB\xBF; my song\r\n"
       "[song]\r\n"
       "  TITLE = \"Harbour Lights\" \r\n"
-      "title2=  at Dawn\r\n"
+      "title2=\"  at Dawn\"\r\n"
       "Artist=Qu\xC3\xA4y Band\r\n"
       "level=3\r\nBPM=120\r\nTempoText=???\r\nchart=SONG.KVN\r\n"
       "[Alternative]\r\nLevel=7\r\nChart=song.kvn\r\nTitle2=\r\n"

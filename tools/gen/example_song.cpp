@@ -39,9 +39,10 @@ void GenerateExampleSong(const std::string& outDir) {
     ini += key + "=" + value + "\r\n";
   };
   line("Title", song->normal.title1);
+  // Quoted to keep the blanks that indent it; shows as "  ?bung": the font has no such letter.
   line("Title2",
-       "  \xC3\x9C"
-       "bung");  // shows as "  ?bung": the font has no such letter
+       "\"  \xC3\x9C"
+       "bung\"");
   line("Artist", song->normal.artist1);
   line("Level", std::to_string(song->normal.level));
   line("Bpm", std::to_string(chart::StartTempo(*song, false)));
@@ -49,8 +50,8 @@ void GenerateExampleSong(const std::string& outDir) {
   line("Picture", "picture.png");
   ini += "\r\n[Alternative]\r\n";
   line("Title2",
-       "  \xC3\x9C"
-       "bung -EX-");
+       "\"  \xC3\x9C"
+       "bung -EX-\"");
   line("Artist2", song->alt->artist2);
   line("Level", std::to_string(song->alt->level));
   line("Chart", std::string(kFolder) + "_a.kvn");
