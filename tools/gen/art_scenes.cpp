@@ -1007,8 +1007,9 @@ void LastLighthouse(Canvas& c) {
 }
 
 // The plain picture of a player's song that brings none of its own: the game's own look, three
-// lanes with notes falling toward the judgement line under the game's name, in the menus' gold
-// and night blue, so that it is never taken for a built-in song's picture.
+// lanes with notes falling toward the judgement line, in the menus' gold and night blue, so that
+// it is never taken for a built-in song's picture. (The select screen's text covers every band
+// where a word could stand.)
 void PlayerSongScene(Canvas& c) {
   VGradient(c, 0, 160, {Hex(0x0A0C24), Hex(0x1A1446), Hex(0x2A0E3A)});
   for (int y = 0; y < 160; ++y)
@@ -1028,8 +1029,6 @@ void PlayerSongScene(Canvas& c) {
   }
   FillRect(c, 26, 139, 66, 2, Hex(0xFF7020));
   Glow(c, 60, 140, 30, Hex(0xFF9040), 0.5f);
-  DrawText(c, "KESTROVAN", (120 - TextWidth("KESTROVAN", 1)) / 2, 146, 1, Hex(0xFFF8D0),
-           Hex(0xFFB020), Hex(kInk));
 }
 
 // The rows where the select screen (and the high-score viewer) writes text are dimmed and
