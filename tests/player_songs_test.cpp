@@ -169,6 +169,16 @@ TEST_F(PlayerSongs, BadInputIsAReasonNeverACrash) {
          WriteBytes(d + "/song.kvn", SmallChart({{chart::kLane1, 194, 1, 194, 1}}));
        },
        "ms apart"},
+      {"a tick hours away",
+       [](const std::string& d) {
+         WriteBytes(d + "/song.kvn", SmallChart({{chart::kBackground, 2100000000, 1, 0, 0}}));
+       },
+       "beyond the longest chart there can be"},
+      {"a stop of days",
+       [](const std::string& d) {
+         WriteBytes(d + "/song.kvn", SmallChart({{chart::kStop, 300, 2000000000, 300, 0}}));
+       },
+       "longer than the longest chart there can be"},
       {"a slot with no sound",
        [](const std::string& d) {
          WriteBytes(d + "/song.kvn", SmallChart({{chart::kBackground, 10, 9, 10, 0}}));

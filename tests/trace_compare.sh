@@ -40,7 +40,8 @@ OTHER_CONTENT="${OTHER_CONTENT:-$LINUX_CONTENT}"
 
 # program_folder FOLDER CONTENT: a fresh program folder linking the content's image/ and sound/.
 program_folder() {
-  mkdir -p "$1" && ln -s "$2/image" "$1/image" && ln -s "$2/sound" "$1/sound"
+  mkdir -p "$1" && ln -s "$2/image" "$1/image" && ln -s "$2/sound" "$1/sound" &&
+    { [ -z "${PROGRAM_SONGS:-}" ] || cp -r "$PROGRAM_SONGS" "$1/songs"; }
 }
 
 # status_meaning STATUS TRACE: what an exit status of a replay tool says, in words.
@@ -198,21 +199,19 @@ for seed_chart in 11:0 22:15 33:19; do
 done
 
 # A player's song: the example folder the generator writes (a name in another script, a
-# byte-order mark, CR LF), played to its end with each of its charts; then the same folder in
-# the songs folder of a program folder, found, listed and started from the title.
-CONTENT="$(cd "$(dirname "$LINUX_TOOL")/../.." && pwd)"
-EXAMPLE="$(find "$CONTENT/example-songs" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+# byte-order mark, CR LF), played to its end with each of its charts; then the same folder, with
+# a bad one beside it, in the songs folder of each run's program folder (PROGRAM_SONGS), found,
+# listed, reached by the jump keys and started from the title.
+EXAMPLE="$(find "$LINUX_CONTENT/example-songs" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
 if [ -z "$EXAMPLE" ] || [ ! -f "$EXAMPLE/song.ini" ]; then
-  echo "FAIL: no example song folder under $CONTENT/example-songs" >&2
+  echo "FAIL: no example song folder under $LINUX_CONTENT/example-songs" >&2
   FAILED=1
 else
   same song-autoplay --song "$EXAMPLE" --autoplay
   same song-alt-autoplay --song "$EXAMPLE" --alt --autoplay
-  mkdir -p "$WORK/app/songs/broken"
-  ln -s "$CONTENT/image" "$WORK/app/image"
-  ln -s "$CONTENT/sound" "$WORK/app/sound"
-  cp -r "$EXAMPLE" "$WORK/app/songs/"
-  printf '[Song]\nTitle=No chart\n' >"$WORK/app/songs/broken/song.ini"
+  mkdir -p "$WORK/songs/broken"
+  cp -r "$EXAMPLE" "$WORK/songs/"
+  printf '[Song]\nTitle=No chart\n' >"$WORK/songs/broken/song.ini"
   cat >"$WORK/songs.txt" <<'SCRIPT'
 10 key 57 down
 12 key 57 up
@@ -229,7 +228,9 @@ else
 600 key 1 down
 603 key 1 up
 SCRIPT
-  same from-title-songs --from-title --appdir "$WORK/app" --input "$WORK/songs.txt" --max-frames 700
+  PROGRAM_SONGS="$WORK/songs"
+  same from-title-songs --from-title --input "$WORK/songs.txt" --max-frames 700
+  PROGRAM_SONGS=
 fi
 
 [ "$FAILED" = 0 ] && echo "ok: the traces are byte-identical"

@@ -12,6 +12,13 @@
 
 namespace chart {
 
+namespace {
+// The timing checks walk every tick: a tick this far (hours of music at any tempo) bounds their
+// memory, whatever a file claims.
+constexpr int32_t kLongestChartTicks = 2000000;
+constexpr double kLongestChartMs = 3 * 3600 * 1000.0;
+}  // namespace
+
 int32_t CountNotes(const std::vector<ChartEvent>& events) {
   int32_t notes = 0;
   for (const ChartEvent& e : events)
@@ -48,6 +55,12 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
   }
   if (c.measures.empty() || c.measures.size() > static_cast<size_t>(kMaxMeasures))
     bad("measure count " + std::to_string(c.measures.size()) + " is outside 1..1000");
+  // In 64 bits: a damaged file's measure may start and last near the 32-bit limit.
+  const int64_t end =
+      c.measures.empty() ? 0 : int64_t{c.measures.back().Start} + c.measures.back().Length;
+  if (end > kLongestChartTicks)
+    bad("the last measure ends at tick " + std::to_string(end) +
+        ", beyond the longest chart there can be");
   int32_t prevTick = 0;
   for (size_t i = 0; i < c.events.size(); ++i) {
     const auto& e = c.events[i];
@@ -56,6 +69,7 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
       return "event " + std::to_string(i) + " (tick " + std::to_string(e.Tick) + ")";
     };
     if (e.Tick < 0) bad(at() + ": negative tick");
+    if (e.Tick > kLongestChartTicks) bad(at() + ": beyond the longest chart there can be");
     if (i > 0 && e.Tick < prevTick) bad(at() + ": ticks out of order");
     prevTick = std::max(prevTick, e.Tick);
     switch (e.Kind) {
@@ -82,7 +96,7 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
     std::string at = "measure " + std::to_string(i);
     const auto& m = c.measures[i];
     if (m.Length <= 0) bad(at + ": length " + std::to_string(m.Length) + " is not positive");
-    int32_t want = i == 0 ? 0 : c.measures[i - 1].Start + c.measures[i - 1].Length;
+    int64_t want = i == 0 ? 0 : int64_t{c.measures[i - 1].Start} + c.measures[i - 1].Length;
     if (m.Start != want)
       bad(at + ": starts at " + std::to_string(m.Start) + ", not " + std::to_string(want));
     if (c.bars[i].Tick != m.Start) bad(at + ": its bar line is not on its start");
@@ -123,6 +137,12 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
   if (notes > 0 && endMs + 1e-9 < lastNoteMs + rules.endAfterLastNoteMs)
     bad("the last measure ends " + std::to_string(endMs - lastNoteMs) +
         " ms after the last note (at least " + std::to_string(rules.endAfterLastNoteMs) + ")");
+  // Stops can stretch a few ticks over any time; the frame walk below keeps one entry a frame.
+  if (endMs > kLongestChartMs) {
+    bad("the chart lasts " + std::to_string(static_cast<int64_t>(endMs / 60000)) +
+        " minutes, longer than the longest chart there can be (3 hours)");
+    return out;
+  }
 
   // GREAT for a player who presses on 60 fps frames (16, 17, 17 ms), whatever the phase of
   // that pattern at the play start: the press sees the tick count of the previous frame.

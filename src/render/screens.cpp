@@ -174,16 +174,12 @@ void DrawBanner(const chart::SongInfo& row, int32_t e, int32_t y) {
 }
 
 // The banner strip: every row's banner where the strip's position puts it, with its clear stars.
-// Only the rows near the strip's position can show anything: a banner or a star further off lies
-// wholly outside the screen, and a long list is not walked row by row.
+// The built-in rows are all walked; of a player's songs, which may be thousands, only the rows
+// near the strip's position, since a banner or a star further off lies wholly outside the screen.
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
   const double scroll = static_cast<double>(input::state.ScrollPos);
-  const int32_t first = static_cast<int32_t>(
-      std::max(0.0, std::floor((scroll - kBannerRestX - kScreenWidth) / kRowScroll)));
-  const int32_t last = static_cast<int32_t>(std::min<double>(
-      LastRow(), std::ceil((scroll - kBannerRestX + 2 * kScreenWidth) / kRowScroll)));
-  for (int32_t i = first; i <= last; ++i) {
+  auto drawRow = [&](int32_t i) {
     int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX - scroll);
     DrawBanner(chart::state.SongList[static_cast<size_t>(i)], e, layout.bannerY);
     // Stars go out for every row; those off screen are dropped by the sprite copy.
@@ -191,7 +187,15 @@ void DrawBannerStrip(const StripLayout& layout) {
     for (const ClearStar& star : kClearStars) {
       if (lamp >= star.lamp) DrawString("*", base::ToInt16(int64_t{e} + star.dx), layout.starY);
     }
-  }
+  };
+  int32_t builtIn = 0;
+  while (builtIn <= LastRow() && !chart::state.SongList[static_cast<size_t>(builtIn)].PlayerSong)
+    drawRow(builtIn++);
+  const int32_t first = static_cast<int32_t>(
+      std::max<double>(builtIn, std::floor((scroll - kBannerRestX - kScreenWidth) / kRowScroll)));
+  const int32_t last = static_cast<int32_t>(std::min<double>(
+      LastRow(), std::ceil((scroll - kBannerRestX + 2 * kScreenWidth) / kRowScroll)));
+  for (int32_t i = first; i <= last; ++i) drawRow(i);
 }
 
 void DrawLevel(int16_t level) {

@@ -11,7 +11,8 @@ trap 'rm -rf "$WORK"' EXIT
 
 # The Linux stand-in, beside its content folders: 20 built-in charts, a trace of a few lines for
 # any arguments (--appdir and its folder left out, as they differ between the two systems).
-mkdir -p "$WORK/image" "$WORK/sound"
+mkdir -p "$WORK/image" "$WORK/sound" "$WORK/example-songs/Song"
+touch "$WORK/example-songs/Song/song.ini"  # the example song folder the song cases play
 cat >"$WORK/linux-tool" <<'TOOL'
 #!/usr/bin/env bash
 args="$*"
