@@ -151,7 +151,6 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
   if (Faults().failRead) return false;
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return false;
-  const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
   bool ok = true;
   for (;;) {
     errno = 0;
@@ -164,7 +163,14 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     if (name == "." || name == "..") continue;
     FolderEntry entry{name, FolderEntry::kOther};
     struct stat st;
-    if (::lstat((prefix + name).c_str(), &st) == 0) {
+#ifdef __EMSCRIPTEN__
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    const int got = ::lstat((prefix + name).c_str(), &st);
+#else
+    // Relative to the open folder: a songs folder lists thousands of names.
+    const int got = ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+#endif
+    if (got == 0) {
       entry.kind = KindOfStat(st);
       entry.size = static_cast<uint64_t>(st.st_size);
       entry.modified = ModifiedOf(st);
