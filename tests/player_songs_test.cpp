@@ -260,6 +260,9 @@ TEST_F(PlayerSongs, BadInputIsAReasonNeverACrash) {
 // Links never take the check outside the songs folder: a song folder that is one, a sound that
 // is one; nor does a folder the system will not list.
 TEST_F(PlayerSongs, FoldersTheCheckNeverReadsThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links here are reparse points, which the Linux run's links stand for";
+#endif
   WriteSong(dir.File("elsewhere"));
   fs::create_directories(fs::u8path(Songs()));
   std::error_code ec;
