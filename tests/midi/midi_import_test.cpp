@@ -33,23 +33,16 @@ int Import(const std::string& args, std::string& out) {
   return RunCommand(std::string(KEST_CHART_TOOL) + " import " + args, out, true);
 }
 
-// The imported folder's perfect play, mixed by the chart tool's offline mix.
-formats::Pcm PerfectPlay(const std::string& folder, int bpm) {
-  std::vector<formats::Pcm> slots(256);
-  std::string ini = ReadText(folder + "/song.ini");
-  size_t at = ini.find("[Sounds]");
-  for (size_t eol; at != std::string::npos && (eol = ini.find('\n', at)) != std::string::npos;
-       at = eol + 1) {
-    std::string line = ini.substr(at, eol - at);
-    size_t eq = line.find('=');
-    if (eq == std::string::npos || line[0] == '[') continue;
-    formats::DecodeWav(ReadBytes(folder + "/" + line.substr(eq + 1)),
-                       slots[static_cast<size_t>(std::stoi(line.substr(0, eq)))]);
-  }
-  chart::ChartData c;
-  std::string error;
-  EXPECT_TRUE(chartkit::Load(folder + "/chart.kvn", c, error)) << error;
-  return chartkit::Render(c, chart::MakeTimeline(c, bpm), slots);
+// The imported folder's perfect play, mixed by the chart tool (`render FOLDER`).
+formats::Pcm PerfectPlay(const std::string& folder, const std::string& wav) {
+  std::string out;
+  EXPECT_EQ(
+      RunCommand(std::string(KEST_CHART_TOOL) + " render '" + folder + "' --out " + wav, out, true),
+      0)
+      << out;
+  formats::Pcm pcm;
+  EXPECT_TRUE(formats::DecodeWav(ReadBytes(wav), pcm));
+  return pcm;
 }
 
 std::vector<float> Floats(const formats::Pcm& p, size_t length) {
@@ -117,12 +110,45 @@ TEST_F(MidiImport, WritesTheSongFolderAndReportsTheCharts) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << "a staging folder was left behind";
 }
 
+TEST_F(MidiImport, TheFolderPassesItsCheckAndTheChartToolsRunOnIt) {
+  const std::string tool = std::string(KEST_CHART_TOOL) + " ";
+  std::string out;
+  EXPECT_EQ(RunCommand(tool + "check '" + Folder() + "'", out, true), 0) << out;
+  EXPECT_NE(out.find(": ok"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(tool + "mix-report '" + Folder() + "'", out, true), 0) << out;
+  EXPECT_NE(out.find("note energy share"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(tool + "mix-report '" + Folder() + "' --alt", out, true), 0) << out;
+  EXPECT_EQ(RunCommand(tool + "render '" + Folder() + "' --alt --out " + dir_->File("alt.wav"), out,
+                       true),
+            0)
+      << out;
+}
+
+// Played to its end by the replay tool's autoplay: every note GREAT, the best score and the top
+// lamp, in both charts.
+TEST_F(MidiImport, AutoplayScoresEverythingInBothCharts) {
+  for (const char* alt : {"", " --alt"}) {
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(KEST_REPLAY_TOOL) + " --song '" + Folder() + "'" + alt +
+                             " --autoplay",
+                         out),
+              0)
+        << alt;
+    size_t end = out.find("\nEND ");
+    ASSERT_NE(end, std::string::npos) << alt;
+    std::string line = out.substr(end + 1, out.find('\n', end + 1) - end - 1);
+    EXPECT_NE(line.find("by=chart lamp=4 best=100000 counts="), std::string::npos)
+        << alt << ": " << line;
+    EXPECT_NE(line.find(",0,0,0"), std::string::npos) << alt << ": " << line;
+  }
+}
+
 TEST_F(MidiImport, ThePerfectPlaySoundsLikeTheWholeFile) {
   midisynth::Synth synth;
   std::string error;
   ASSERT_TRUE(synth.Open(kSoundFont, error)) << error;
   formats::Pcm whole = synth.RenderFile(smftest::FixtureSong());
-  formats::Pcm play = PerfectPlay(Folder(), 110);
+  formats::Pcm play = PerfectPlay(Folder(), dir_->File("play.wav"));
   size_t length = std::max(whole.samples.size(), play.samples.size());
   std::vector<float> a = Floats(whole, length), b = Floats(play, length);
   chartkit::Meter meter = chartkit::LoudnessMeter();

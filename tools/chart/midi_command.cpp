@@ -219,16 +219,12 @@ bool WriteFolder(const Import& im, const fs::path& dir) {
   return ok || Fail("cannot write the song folder in " + dir.string());
 }
 
-// The charts pass the chart tool's checks, as the game will hold them to.
-bool CheckCharts(const Import& im) {
-  std::vector<std::string> problems =
-      chartkit::Check(im.built.normal.data, im.plan.startBpm, nullptr);
-  if (im.built.alt) {
-    for (const std::string& p : chartkit::Check(im.built.alt->data, im.plan.startBpm, nullptr))
-      problems.push_back("alternative: " + p);
-  }
-  for (const std::string& p : problems) Fail("the chart fails its check: " + p);
-  return problems.empty();
+// The staged folder passes the game's own check of a song folder (what `kestrovan-chart check
+// FOLDER` and the game's start run).
+bool CheckFolder(const fs::path& dir) {
+  chart::PlayerSong song = chart::ReadSongFolder(dir.string());
+  for (const std::string& reason : song.reasons) Fail("the song folder fails its check: " + reason);
+  return song.reasons.empty();
 }
 
 // The finished folder takes the destination's name; a folder it replaces goes only then.
@@ -260,7 +256,7 @@ bool WriteAndPublish(const Options& o, const Import& im) {
   if (!fs::is_directory(out.parent_path(), ec))
     return Fail("cannot make the folder " + out.parent_path().string());
   fs::remove_all(staged, ec);
-  bool ok = CheckCharts(im) && WriteFolder(im, staged) && Publish(staged, out);
+  bool ok = WriteFolder(im, staged) && CheckFolder(staged) && Publish(staged, out);
   if (!ok) fs::remove_all(staged, ec);
   return ok;
 }
