@@ -230,7 +230,7 @@ void MergeTouch(const platform::TouchState& touch) {
 int32_t JumpTarget(const app::Controls& c, int32_t cursor) {
   const std::vector<chart::SongInfo>& rows = chart::state.SongList;
   const int32_t last = LastRow();
-  auto level = [&rows](int32_t row) { return rows[static_cast<size_t>(row)].Level; };
+  auto level = [&](int32_t row) { return rows[static_cast<size_t>(row)].Level; };
   if (c.firstRow) return 0;
   if (c.lastRow) return last;
   if (c.nextLevel) {
