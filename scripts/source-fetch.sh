@@ -169,8 +169,8 @@ _kdep_uninstall() {
   rm -f "$list"
 }
 
-# _kdep_sdl2_mixer_options: the SDL2_mixer options of both dependency builds, one a line: WAV on,
-# the other decoders off (each build adds the Vorbis it wants and how it links), no external
+# _kdep_sdl2_mixer_options: the SDL2_mixer options of the Windows build, one a line: WAV on,
+# the other decoders off (the recipe adds the Vorbis it wants and how it links), no external
 # music player, no samples, no decoder libraries from SDL_mixer's own tree. Part of every stamp.
 _kdep_sdl2_mixer_options() {
   printf '%s\n' -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# web-deps.sh: builds the libraries the browser build links, with Debian's emscripten, from the
-# Debian source packages of the versions installed on this machine:
+# web-deps.sh: builds the library the browser build links, with Debian's emscripten, from the
+# Debian source package of the version installed on this machine:
 #   SDL2        source package libsdl2        (the version of libsdl2-dev), static
-#   SDL2_mixer  source package libsdl2-mixer  (the version of libsdl2-mixer-dev), WAV and Ogg
-#               Vorbis (its own stb_vorbis), static
+# (The browser's sound is its own Web Audio, with the game's decoders: no SDL2_mixer.)
 #
 # Run it (scripts/web-deps.sh), or source it and call kest_web_deps. Everything goes under
 # KEST_WEB_DEPS_DIR (default <repo>/build/web/deps), laid out as the Windows one (apt/, src/,
 # work/, prefix/, stamps/, logs/). A library is rebuilt only when what it is built from changes:
 # the installed Debian version, emscripten's version, the toolchain file, its recipe or the
-# prefix path (SDL2_mixer also follows SDL2). Other variables read: KEST_WEB_DEPS_JOBS (default:
+# prefix path. Other variables read: KEST_WEB_DEPS_JOBS (default:
 # nproc).
 #
 # SDL2's configure runs some 160 compile-and-link checks, each a full emcc run (about eight
@@ -21,7 +20,7 @@
 # logs/ under that name, ready to be added to the repository.
 #
 # After kest_web_deps returns 0, KEST_WEB_DEPS_PREFIX is the absolute path of prefix/, with
-# include/SDL2/ and lib/libSDL2.a, lib/libSDL2_mixer.a.
+# include/SDL2/ and lib/libSDL2.a.
 
 KEST_WEB_DEPS_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$KEST_WEB_DEPS_REPO/scripts/source-fetch.sh"
@@ -105,14 +104,6 @@ _kwb_recipe_sdl2() {
       "put it in scripts/web-cache/ to skip the checks next time"
   fi
 }
-_kwb_recipe_sdl2_mixer() {
-  # WAV, and Ogg Vorbis through the stb_vorbis decoder in SDL_mixer's own source (the page's
-  # sounds are Ogg Vorbis), linked into the page.
-  local shared
-  mapfile -t shared < <(_kdep_sdl2_mixer_options)
-  _kwb_cmake_build sdl2_mixer "$2" "${shared[@]}" -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_VORBIS=STB
-}
 
 # kest_web_deps: builds whatever is missing or out of date and sets KEST_WEB_DEPS_PREFIX.
 # Returns non-zero (with a log path) on failure.
@@ -131,9 +122,9 @@ kest_web_deps() {
   KEST_WEB_EMCC_VERSION="$(kest_web_emscripten_version)"
   [ -f "$KEST_WEB_TOOLCHAIN" ] ||
     { echo "web-deps: no emscripten toolchain file at $KEST_WEB_TOOLCHAIN" >&2; return 1; }
-  local sdl mixer
-  if ! { sdl="$(_kdep_source_of libsdl2-dev)" && mixer="$(_kdep_source_of libsdl2-mixer-dev)"; }; then
-    echo "web-deps: install libsdl2-dev libsdl2-mixer-dev" >&2
+  local sdl
+  if ! sdl="$(_kdep_source_of libsdl2-dev)"; then
+    echo "web-deps: install libsdl2-dev" >&2
     return 1
   fi
   _KDEP_APT_UPDATED=""
@@ -141,16 +132,15 @@ kest_web_deps() {
   _KDEP_COMPILERS="emscripten $KEST_WEB_EMCC_VERSION $(_kdep_pkg_version emscripten)"
   KEST_DEPS_PREFIX="$KEST_WEB_DEPS_PREFIX"
   # "$sdl" etc. hold "SOURCE VERSION": two arguments. The SDL stamp names the configure cache,
-  # so a new or changed cache file rebuilds SDL2 (and, through its stamp, SDL2_mixer).
+  # so a new or changed cache file rebuilds SDL2.
   # shellcheck disable=SC2086
   {
     local cache_sum=none
     [ -f "$(_kwb_sdl_cache "${sdl#* }")" ] && cache_sum="$(sha256sum <"$(_kwb_sdl_cache "${sdl#* }")")"
     _kdep_library sdl2 $sdl "configure cache $cache_sum" || return 1
-    _kdep_library sdl2_mixer $mixer "$_KDEP_KEY" || return 1
   }
   local lib
-  for lib in libSDL2.a libSDL2_mixer.a; do
+  for lib in libSDL2.a; do
     [ -f "$KEST_WEB_DEPS_PREFIX/lib/$lib" ] ||
       { echo "web-deps: $KEST_WEB_DEPS_PREFIX/lib/$lib is missing after the build" >&2; return 1; }
   done

@@ -393,8 +393,8 @@ test('a missing sheet shows the error dialog, writes the error line and ends the
   await fs.cp(path.join(CONTENT_DIR, 'image'), image, { recursive: true, dereference: true });
   const sheets = (await fs.readdir(image)).filter((n) => n.endsWith('.bmp')).sort();
   await fs.rm(path.join(image, sheets[0]));
-  for (const name of ['index.html', 'page.js', 'touch.js', 'kestrovan.js', 'kestrovan.wasm',
-                      'kestrovan.wasm.gz'])
+  for (const name of ['index.html', 'page.js', 'sound.js', 'touch.js', 'kestrovan.js',
+                      'kestrovan.wasm', 'kestrovan.wasm.gz'])
     await fs.symlink(path.join(WEB_DIR, name), path.join(site, name));
   execFileSync(process.env.KEST_PYTHON || 'python3',
                [process.env.KEST_FILE_PACKAGER || '/usr/share/emscripten/tools/file_packager.py',

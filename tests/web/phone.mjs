@@ -1,7 +1,8 @@
 // phone.mjs: the page in headless Chromium emulating a 390 x 844 phone with a touch screen,
-// for touch.test.mjs and audio-bench.mjs. Fingers go through the DevTools protocol
+// for touch.test.mjs, sound.test.mjs and sound-bench.mjs. Fingers go through the DevTools protocol
 // (Input.dispatchTouchEvent), so the page sees real, trusted touch events.
 import puppeteer from 'puppeteer-core';
+import { soundProbe } from './sound-probe.mjs';
 
 export const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
 // KEST_PHONE_DPR changes the screen pixels per CSS pixel: headless Chromium draws the page in
@@ -22,34 +23,13 @@ const CHROMIUM_ARGS = [
   '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
 ];
 
-// Installed before the page's own scripts: counts mouse events (a touch must make none) and
-// times every ScriptProcessorNode callback with the playback time it was asked for.
+// Installed before the page's own scripts: counts mouse events (a touch must make none).
 function instrument() {
-  window.kestTest = { mouse: [], audio: { frames: 0, sampleRate: 0, at: [], playback: [] } };
+  window.kestTest = { mouse: [] };
   for (const type of ['mousedown', 'mouseup', 'click', 'contextmenu']) {
     document.addEventListener(type, (e) => window.kestTest.mouse.push(type + ':' + e.target.id),
                               true);
   }
-  const create = AudioContext.prototype.createScriptProcessor;
-  AudioContext.prototype.createScriptProcessor = function (frames, ...rest) {
-    const node = create.call(this, frames, ...rest);
-    const audio = window.kestTest.audio;
-    audio.frames = node.bufferSize;
-    audio.sampleRate = this.sampleRate;
-    const setter = Object.getOwnPropertyDescriptor(AudioNode.prototype, 'onaudioprocess') ||
-      Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-    Object.defineProperty(node, 'onaudioprocess', {
-      set(handler) {
-        setter.set.call(this, (event) => {
-          audio.at.push(performance.now());
-          audio.playback.push(event.playbackTime);
-          return handler.call(this, event);
-        });
-      },
-      get() { return setter.get.call(this); },
-    });
-    return node;
-  };
 }
 
 export async function launchPhone(userDataDir) {
@@ -67,6 +47,7 @@ export async function openPhone(browser, url) {
   await cdp.send('Emulation.setDeviceMetricsOverride', PHONE);
   await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await page.evaluateOnNewDocument(instrument);
+  await page.evaluateOnNewDocument(soundProbe);
   await page.goto(url);
   // Running, and laid out for it: the touch panel shows once the page saw the game run.
   await page.waitForFunction(() => window.kestrovan && window.kestrovan.state === 'running' &&
@@ -197,34 +178,6 @@ export function pacing(starts) {
     (p, i) => Math.abs(p - [16, 17, 17][(i + phase) % 3]) <= 2).length));
   const mean = periods.reduce((a, b) => a + b, 0) / Math.max(1, periods.length);
   return { frames: periods.length, onTime: onTime / Math.max(1, periods.length), mean };
-}
-
-// Chromium's audio output asks for sound on its own beat of 10 ms, and a ScriptProcessorNode's
-// callbacks are posted on that beat: at 2048 frames (46.4 ms) they come 40 or 50 ms apart on an
-// idle machine, so a gap up to one buffer rounded up to the next beat is on time.
-export const OUTPUT_BEAT_MS = 10;
-
-// The audio callbacks between two page times: how many came late (more than one buffer's
-// duration and the output's beat after the one before), how many gaps were over one buffer at
-// all (the beat's own rounding included), and how many buffers the output skipped (a playback
-// time more than one buffer after the one before: a gap in the sound).
-export async function audioCallbacks(page, from, to) {
-  return page.evaluate((a, b, beat) => {
-    const audio = window.kestTest.audio;
-    const period = audio.frames / audio.sampleRate;
-    let calls = 0, late = 0, overBuffer = 0, skipped = 0, worst = 0;
-    for (let i = 1; i < audio.at.length; ++i) {
-      if (audio.at[i] < a || audio.at[i] > b) continue;
-      ++calls;
-      const gap = audio.at[i] - audio.at[i - 1];
-      worst = Math.max(worst, gap);
-      if (gap > period * 1000) ++overBuffer;
-      if (gap > period * 1000 + beat) ++late;
-      if (audio.playback[i] - audio.playback[i - 1] > period * 1.5) ++skipped;
-    }
-    return { frames: audio.frames, sampleRate: audio.sampleRate, calls, late, overBuffer, skipped,
-             worst, periodMs: period * 1000 };
-  }, from, to, OUTPUT_BEAT_MS);
 }
 
 // For each lane touch the page handed on: the time from the touch event to the start of the

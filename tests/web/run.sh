@@ -5,6 +5,9 @@
 #      puppeteer-core installed from the lock file (npm ci; it never downloads a browser)
 #   3. the content on the wire: pictures first, the songs after the title (content.test.mjs)
 #   4. the page on a phone, by fingers alone (touch.test.mjs)
+#   5. the sound: voices of the browser's audio engine, press to heard, stalls, the mix against
+#      the desktop's (kestrovan-desktop-mix, built here in the Linux build), memory, faults
+#      (sound.test.mjs)
 #   run.sh [WEB_BUILD] [LINUX_RELEASE_BUILD]   (default build/web and build/release)
 set -uo pipefail
 
@@ -25,11 +28,15 @@ if ! cmp -s "$HERE/package-lock.json" "$HERE/node_modules/.package-lock.json.ins
   cp "$HERE/package-lock.json" "$HERE/node_modules/.package-lock.json.installed"
 fi
 
+echo "web: the desktop's mix for the sound's comparison (kestrovan-desktop-mix)"
+cmake --build "$LINUX" --target kestrovan-desktop-mix >/dev/null || FAILED=1
+
 echo "web: the page in headless Chromium"
 KEST_WEB_DIR="$WEB" KEST_REPLAY="$LINUX/tools/replay/kestrovan-replay" \
-  KEST_CONTENT_DIR="$LINUX" PUPPETEER_SKIP_DOWNLOAD=1 \
+  KEST_CONTENT_DIR="$LINUX" KEST_DESKTOP_MIX="$LINUX/tests/web/kestrovan-desktop-mix" \
+  PUPPETEER_SKIP_DOWNLOAD=1 \
   node --test --test-concurrency=1 --test-reporter=tap "$HERE/e2e.test.mjs" \
-    "$HERE/content.test.mjs" "$HERE/touch.test.mjs" || FAILED=1
+    "$HERE/content.test.mjs" "$HERE/touch.test.mjs" "$HERE/sound.test.mjs" || FAILED=1
 
 [ "$FAILED" = 0 ] && echo "web: all tests passed"
 exit "$FAILED"

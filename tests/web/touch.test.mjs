@@ -1,7 +1,7 @@
 // touch.test.mjs: the page on a 390 x 844 phone with a touch screen, in headless Chromium,
 // driven by fingers alone (DevTools touch events). Run with node's own test runner:
 //   KEST_WEB_DIR=build/web node --test --test-concurrency=1 tests/web/touch.test.mjs
-// Figures (frame pacing with the CPU slowed down, late sound callbacks, touch to the frame that
+// Figures (frame pacing with the CPU slowed down, the sound's underruns, touch to the frame that
 // reads it) are printed as "figure:" lines; nothing is asserted about speed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,9 +11,10 @@ import path from 'node:path';
 import { serve } from './server.mjs';
 import { decodePng, sampleScreen } from './pictures.mjs';
 import {
-  BUTTON, PHONE, audioCallbacks, fingers, frames, launchPhone, openPhone, pacing,
+  BUTTON, PHONE, fingers, frames, launchPhone, openPhone, pacing,
   playByTaps, readBytes, records, tapAt, tapIntoPlay, targets, touchToFrame,
 } from './phone.mjs';
+import { underruns } from './sound-probe.mjs';
 
 const WEB_DIR = path.resolve(process.env.KEST_WEB_DIR || 'build/web');
 // A phone's processor against this machine's (the DevTools protocol's CPU throttling).
@@ -95,17 +96,17 @@ test('on a phone: the picture fills the width, the zones and buttons fit a thumb
     // The sound: headless Chromium starts it without a gesture, as a browser may suspend it
     // again later (a phone call): "Tap to start" shows until a tap resumes it, each time.
     const sound = () => page.evaluate(() => ({
-      state: Module.SDL2.audioContext.state,
+      state: window.kestrovanSound.context.state,
       hint: document.getElementById('sound-hint').hidden ? '' :
         document.getElementById('sound-hint').textContent,
     }));
     for (const spot of [t.zones[1], { x: t.canvas.x, y: t.canvas.top + 10 }]) {
-      await page.evaluate(() => Module.SDL2.audioContext.suspend());
+      await page.evaluate(() => window.kestrovanSound.context.suspend());
       await page.waitForFunction(() => !document.getElementById('sound-hint').hidden,
                                  { timeout: 5000 });
       assert.deepEqual(await sound(), { state: 'suspended', hint: 'Tap to start' });
       await tapAt(page, cdp, spot);
-      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running',
+      await page.waitForFunction(() => window.kestrovanSound.context.state === 'running',
                                  { timeout: 5000 });
       await frames(page, 20);
       assert.deepEqual(await sound(), { state: 'running', hint: '' });
@@ -191,6 +192,8 @@ test('by taps alone from the title into a play: chords strike lanes in one frame
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: SLOWDOWN });
     const from = await page.evaluate(() => performance.now());
     await page.evaluate(() => { window.kestrovanTouch.sent.length = 0; });
+    const soundBefore = await underruns(page);
+    const voicesBefore = await page.evaluate(() => window.kestProbe.voices);
     const { record, starts } = await playByTaps(page, cdp, before);
     const to = await page.evaluate(() => performance.now());
     const touches = await sent(page);
@@ -208,10 +211,13 @@ test('by taps alone from the title into a play: chords strike lanes in one frame
     console.log(`figure: touch to the frame that reads it at CPU/${SLOWDOWN}: mean ` +
                 `${w.mean.toFixed(1)} ms, 95th percentile ${w.p95.toFixed(1)} ms (event to the ` +
                 `page's handler ${w.handler.toFixed(1)} ms) over ${w.count} touches`);
-    const a = await audioCallbacks(page, from, to);
-    console.log(`figure: sound callbacks at CPU/${SLOWDOWN}, ${a.frames} frames at ` +
-                `${a.sampleRate} Hz (${a.periodMs.toFixed(1)} ms): ${a.late} of ${a.calls} late ` +
-                `(${a.overBuffer} gaps over one buffer, the output's 10 ms beat included), ` +
-                `${a.skipped} buffers skipped, longest gap ${a.worst.toFixed(1)} ms`);
+    // Web Audio's statistics come about once a second.
+    await frames(page, 80);
+    const soundAfter = await underruns(page);
+    const voices = (await page.evaluate(() => window.kestProbe.voices)) - voicesBefore;
+    console.log(`figure: the sound during the play at CPU/${SLOWDOWN}: ${voices} voices started, ` +
+                (soundAfter ? `${soundAfter.events - soundBefore.events} underruns of the ` +
+                  `output (${((soundAfter.seconds - soundBefore.seconds) * 1000).toFixed(0)} ms)`
+                  : 'the engine counts no underruns'));
   });
 });

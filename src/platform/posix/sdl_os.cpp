@@ -45,7 +45,6 @@ void OsStop() { gSignalled = 0; }
 bool OsCloseSignalled() { return gSignalled != 0; }
 
 // SIGTERM arrives early enough at a session end for the frame loop to save.
-int OsAudioFrames(int preferred) { return preferred; }
 
 void OsWindowCreated(SDL_Window*) {}
 

@@ -16,8 +16,6 @@ constexpr int kOutputChannels = 2;
 // 256 frames at 44100 Hz is 5.8 ms per mixing period: a key sound is mixed within a third of a
 // frame of the frame that starts it, and mixing the densest chart takes a small part of that.
 // A device that wants another period gets it: the mixer then works in the device's periods.
-// A system may ask for a longer one (OsAudioFrames: the browser on a phone, whose mixing shares
-// the page's one thread).
 constexpr int kChunkFrames = 256;
 constexpr int kMixChannels = 256;
 
@@ -41,8 +39,7 @@ void OpenAudio() {
     base::Raise(base::kInvalidArgument, std::string("No sound device: ") + SDL_GetError());
   // The mixer runs at 44100 Hz, 16-bit stereo whatever the device prefers (SDL converts at the
   // output), so our own sounds load without any conversion.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels,
-                          sdl_backend::OsAudioFrames(kChunkFrames), nullptr,
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kOutputChannels, kChunkFrames, nullptr,
                           SDL_AUDIO_ALLOW_SAMPLES_CHANGE) != 0) {
     std::string why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

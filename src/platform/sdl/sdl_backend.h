@@ -32,8 +32,6 @@ void OsStart();
 void OsStop();
 // True once the system asked the process to close (a signal, a console event).
 bool OsCloseSignalled();
-// The mixing period in sample frames the system wants, given the backend's own choice.
-int OsAudioFrames(int preferred);
 // Hooks the new game window (on Windows: the end of the session reaches the window).
 void OsWindowCreated(SDL_Window* window);
 

@@ -1,7 +1,8 @@
 # web.cmake: the browser build's own targets, included by the top-level CMakeLists.txt under
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
 #   index.html, page.js         the page (our own, not emscripten's shell)
-#   touch.js                    its touch play, the sound's start and the gamepad line
+#   sound.js                    the game's sound as the browser's own voices (Web Audio)
+#   touch.js                    its touch play and the gamepad line
 #   kestrovan.js, kestrovan.wasm the game; kestrovan.wasm.gz the same, gzipped, which the page
 #                               fetches where the browser can unpack it
 #   content.js                  fetches each song's charts and sounds after the title
@@ -19,7 +20,7 @@ endif()
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
 # The page's files, copied whenever they change.
-foreach(file index.html page.js touch.js content.js manifest.webmanifest)
+foreach(file index.html page.js sound.js touch.js content.js manifest.webmanifest)
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
@@ -68,13 +69,20 @@ foreach(size 192 512)
 endforeach()
 add_custom_target(web_icons ALL DEPENDS ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
 
+# The Ogg Vorbis decoder of the page's sounds: Debian's stb_vorbis (libstb-dev), compiled into the
+# sound backend from its one header (warnings off: its code is not ours).
+find_path(KEST_STB_INCLUDE stb_vorbis.h PATHS /usr/include/stb NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+target_include_directories(kest_sdl SYSTEM PRIVATE ${KEST_STB_INCLUDE})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/web/sdl_vorbis.cpp
+                            PROPERTIES COMPILE_OPTIONS -w)
+
 # The game: its main returns after the start-up, and the page drives the frames from then on.
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap']"
-  # SDL2's Web Audio output resumes the browser's audio on the first key press or click. The
-  # names begin with '$', which the build tools would take for their own variables: read from
-  # a file.
+  # The names begin with '$', which the build tools would take for their own variables: read
+  # from a file.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
   -sMINIFY_HTML=0)
 add_dependencies(kestrovan web_package)

@@ -92,8 +92,6 @@ void OsStop() {
 
 bool OsCloseSignalled() { return InterlockedCompareExchange(&gSignalled, 0, 0) != 0; }
 
-int OsAudioFrames(int preferred) { return preferred; }
-
 void OsWindowCreated(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

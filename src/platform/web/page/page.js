@@ -661,8 +661,8 @@
       kestStartFrames: startFrames,
       kestEnded: gameEnded,
       kestDialog: showDialog,
-      // The mixing period touch.js chose for this kind of device (0: the game's own).
-      kestAudioFrames: window.kestrovanTouch ? window.kestrovanTouch.audioFrames : 0,
+      // The game's sound as the browser's own voices (sound.js).
+      kestSound: window.kestrovanSound,
     };
     message.textContent = 'Loading…';
     if (!packed) {

@@ -1,4 +1,4 @@
-// touch.js: the page on a phone or tablet, and the lines it shows for the sound and gamepads.
+// touch.js: the page on a phone or tablet, and the line it shows for gamepads.
 //   - Three touch zones below the picture, one per lane (wide lane left, middle, right), each
 //     finger followed from down to up by its identifier; a finger that slides into another zone
 //     leaves the first lane and strikes the other, as a thumb sliding across keys would.
@@ -8,11 +8,10 @@
 //   - The picture as large as the screen allows, scaled without smoothing; the page never
 //     scrolls, zooms, selects or shows a long-press menu; the screen stays awake while the game
 //     runs; portrait where the browser allows it.
-//   - The sound starts at the first touchend, click or key press the browser accepts ("Tap to
-//     start" until then), and the loading page tells gamepad players to press a button.
+//   - The loading page tells gamepad players to press a button.
+// (The sound's start, "Tap to start", is sound.js's.)
 // The game's side: Module._kest_touch_button(button, down) and Module._kest_touch_tap(x, y).
-// Loaded before page.js; window.kestrovanTouch tells page.js the mixing period and the tests
-// what the page sent.
+// window.kestrovanTouch tells the tests what the page sent.
 'use strict';
 
 (function () {
@@ -28,24 +27,10 @@
   const CONTROLS_PX = 52;
   const ZONES_MIN_PX = 88;
 
-  // The mixing period (sample frames per ScriptProcessorNode callback) asked of the game. A
-  // phone or tablet's main thread is several times slower than a desktop's and also runs the
-  // frames: a longer period gives it slack (see README, "On a phone or tablet"). A desktop
-  // browser keeps the game's own 256. "?audioframes=N" in the address overrides both (a power
-  // of two from 256 to 16384), for measuring.
-  const TOUCH_AUDIO_FRAMES = 2048;
   const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
   const isTouchDevice = () => !!(coarse && coarse.matches);
 
-  function audioFrames() {
-    const asked = Number(new URLSearchParams(location.search).get('audioframes'));
-    if (asked >= 256 && asked <= 16384 && (asked & (asked - 1)) === 0) return asked;
-    return isTouchDevice() ? TOUCH_AUDIO_FRAMES : 0;
-  }
-
   const touch = {
-    // What page.js hands to the game as Module.kestAudioFrames (0: the game's own).
-    audioFrames: audioFrames(),
     // Every button change and tap sent to the game: { kind: 'button' | 'tap', button, down, x,
     // y, ms (the touch event's time), at (when it was sent), frame (frames run before it) }. The
     // last 512.
@@ -81,9 +66,6 @@
     border: 1px solid #30303a; background: #18181e; color: #70707c; font-size: 13px; }
   html.kest-touch.kest-landscape main { flex-direction: row; align-items: stretch; }
   html.kest-touch.kest-landscape #touch-panel { min-height: 0; }
-  #sound-hint { position: fixed; left: 50%; top: 30%; transform: translateX(-50%);
-    pointer-events: none; padding: 10px 18px; border-radius: 8px; background: rgba(0,0,0,0.8);
-    color: #fff; font-size: 18px; z-index: 5; }
   #pad-hint { color: #a0a0b0; text-align: center; }
   #pad-hint[hidden] { display: none; }
   `;
@@ -109,11 +91,6 @@
   const backButton = panel.querySelector('#touch-back');
   const altButton = panel.querySelector('#touch-alt');
   const zones = panel.querySelector('#touch-zones');
-
-  const soundHint = document.createElement('div');
-  soundHint.id = 'sound-hint';
-  soundHint.hidden = true;
-  document.body.appendChild(soundHint);
 
   // ---- the game's calls ----------------------------------------------------------------------
   function game() {
@@ -303,40 +280,9 @@
   if (coarse && coarse.addEventListener) coarse.addEventListener('change', layout);
   layout();
 
-  // ---- the sound -----------------------------------------------------------------------------
-  // SDL's web audio keeps its AudioContext at Module.SDL2.audioContext. Browsers start it only
-  // from a user gesture (touchend, click, keydown; not touchstart), and may suspend it again
-  // (a phone call, the page in the background): every such gesture resumes it while it is not
-  // running.
-  function audioContext() {
-    return typeof Module !== 'undefined' && Module.SDL2 && Module.SDL2.audioContext || null;
-  }
-
-  function resumeSound() {
-    const context = audioContext();
-    if (context && context.state !== 'running' && context.state !== 'closed') {
-      context.resume().then(showSoundHint, showSoundHint);
-    }
-    lockOrientation();
-  }
+  // The first gestures also ask for portrait (most browsers allow it only then).
   for (const type of ['touchend', 'click', 'keydown'])
-    window.addEventListener(type, resumeSound, true);
-
-  let watchedContext = null;
-  function showSoundHint() {
-    const context = audioContext();
-    if (context && context !== watchedContext) {
-      watchedContext = context;
-      context.addEventListener('statechange', showSoundHint);
-    }
-    const waiting = !!context && gameRunning() && context.state !== 'running' &&
-      context.state !== 'closed';
-    // Written only when it changes: this runs four times a second, and a new text is a new
-    // layout of the page for the browser.
-    const text = isTouchDevice() ? 'Tap to start' : 'Click or press a key to start';
-    if (soundHint.textContent !== text) soundHint.textContent = text;
-    if (soundHint.hidden !== !waiting) soundHint.hidden = !waiting;
-  }
+    window.addEventListener(type, lockOrientation, true);
 
   // ---- awake and upright ---------------------------------------------------------------------
   let wakeLock = null;
@@ -407,7 +353,6 @@
         if (wakeLock) wakeLock.release();
       }
     }
-    showSoundHint();
     // Only the loading page asks for a gamepad button.
     if (padHint) padHint.hidden = !(window.kestrovan && window.kestrovan.state === 'loading');
   }, 250);
