@@ -10,6 +10,8 @@ export const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
 export const PHONE = { width: 390, height: 844, mobile: true,
                        deviceScaleFactor: Number(process.env.KEST_PHONE_DPR) || 3 };
 export const DATA = '/kestrovan-data';
+// A frame of the game, 60 a second.
+const FRAME_MS = 1000 / 60;
 // The game's touch buttons (touch.js).
 export const BUTTON = { wide: 0, middle: 1, right: 2, previous: 3, next: 4, confirm: 5, back: 6,
                         alternative: 7 };
@@ -155,11 +157,14 @@ export async function playByTaps(page, cdp, before, { everyFrames = 12, timeoutM
   };
   const deadline = Date.now() + timeoutMs;
   let lastCheck = 0;
+  // Timed by the test's own clock (a frame is 1000 / 60 ms): asking the page every few
+  // milliseconds how many frames it ran would take its main thread as much as a touch does.
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   while (Date.now() < deadline) {
     await fingers(cdp, 'touchStart', all);
-    await frames(page, 1);
+    await sleep(FRAME_MS);
     await fingers(cdp, 'touchEnd', []);
-    await frames(page, everyFrames - 1);
+    await sleep((everyFrames - 1) * FRAME_MS);
     if (Date.now() - lastCheck < 1000) continue;
     lastCheck = Date.now();
     await collect();

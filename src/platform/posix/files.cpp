@@ -29,6 +29,9 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::fclose(f);
     return false;
   }
+  // Room for the whole file at once: growing the buffer piece by piece copied a sound several
+  // times over, and in the browser grew the game's memory in steps.
+  bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)

@@ -38,6 +38,7 @@ void OsStart() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   InstallCloseSignals();
+  WarmHeap();
 }
 
 void OsStop() { gSignalled = 0; }
@@ -46,7 +47,9 @@ bool OsCloseSignalled() { return gSignalled != 0; }
 
 // SIGTERM arrives early enough at a session end for the frame loop to save.
 
-void OsWindowCreated(SDL_Window*) {}
+bool OsWindowCreated(SDL_Window*) { return false; }
+
+void OsPresent(const uint32_t*, int, int) {}
 
 }  // namespace sdl_backend
 

@@ -32,8 +32,15 @@ void OsStart();
 void OsStop();
 // True once the system asked the process to close (a signal, a console event).
 bool OsCloseSignalled();
-// Hooks the new game window (on Windows: the end of the session reaches the window).
-void OsWindowCreated(SDL_Window* window);
+// Hooks the new game window (on Windows: the end of the session reaches the window). True when the
+// system shows the frames itself (the browser's page: OsPresent), so the window needs no renderer.
+bool OsWindowCreated(SDL_Window* window);
+// Shows a frame where the system shows the frames itself.
+void OsPresent(const uint32_t* pixels, int width, int height);
+// Touches a heap of the size the heaviest chart's sounds take once, so its pages are in place
+// before the first transition into play has to wait for them (where the sounds live in the
+// program's heap: the desktop).
+void WarmHeap();
 
 // Releases everything and quits SDL: the backend is back at process-start state (no close
 // request, no window, no sound device). EndProcess runs it; tests run it between cases.

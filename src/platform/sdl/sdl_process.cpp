@@ -14,6 +14,14 @@ bool gCloseRequested = false;
 
 namespace sdl_backend {
 
+void WarmHeap() {
+  constexpr size_t kWarmHeap = 24u << 20;
+  if (auto* warm = static_cast<volatile char*>(std::malloc(kWarmHeap))) {
+    for (size_t at = 0; at < kWarmHeap; at += 4096) warm[at] = 0;
+    std::free(const_cast<char*>(warm));
+  }
+}
+
 void Shutdown() {
   ShutdownAudio();
   ShutdownInput();
@@ -29,13 +37,6 @@ namespace platform {
 
 void Init() {
   sdl_backend::OsStart();
-  // Touch a heap of the size the heaviest chart needs once, now, so its pages are in place
-  // before the first transition into play has to wait for them.
-  constexpr size_t kWarmHeap = 24u << 20;
-  if (auto* warm = static_cast<volatile char*>(std::malloc(kWarmHeap))) {
-    for (size_t at = 0; at < kWarmHeap; at += 4096) warm[at] = 0;
-    std::free(const_cast<char*>(warm));
-  }
   // SDL would turn the signals into its own quit event; ours are read at the next Yield instead.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The display is opened with the window, once the program folder is known, so that a missing

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/common/formats.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -14,6 +15,8 @@ constexpr int kScreenHeight = 160;
 
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
+// The system shows the frames itself (OsWindowCreated): the window has no renderer.
+bool gSystemShows = false;
 SDL_Texture* gTexture = nullptr;
 int gTextureWidth = 0;
 int gTextureHeight = 0;
@@ -48,6 +51,7 @@ void ShutdownVideo() {
   gTexture = nullptr;
   gRenderer = nullptr;
   gWindow = nullptr;
+  gSystemShows = false;
   gTextureWidth = gTextureHeight = 0;
 }
 
@@ -68,7 +72,8 @@ void CreateWindow(const std::string& caption) {
                              kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
   if (gWindow == nullptr)
     base::Raise(base::kInvalidArgument, "Cannot create the window: " + SdlError());
-  sdl_backend::OsWindowCreated(gWindow);
+  gSystemShows = sdl_backend::OsWindowCreated(gWindow);
+  if (gSystemShows) return;
   gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
   if (gRenderer == nullptr) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   if (gRenderer == nullptr)
@@ -101,7 +106,12 @@ void GetClientSize(int& width, int& height) {
 }
 
 void Present(const uint32_t* pixels, int width, int height) {
-  if (gRenderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
+  if (pixels == nullptr || width <= 0 || height <= 0) return;
+  if (gWindow != nullptr && gSystemShows) {
+    sdl_backend::OsPresent(pixels, width, height);
+    return;
+  }
+  if (gRenderer == nullptr) return;
   if (gTexture == nullptr || width != gTextureWidth || height != gTextureHeight)
     MakeTexture(width, height);
   // A refused update or copy leaves the previous picture; like a failed blit it is not an error.
@@ -122,6 +132,15 @@ Image LoadBitmap(const std::string& path) {
   // Read through our own file layer, which takes UTF-8 paths on every system.
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes)) base::Raise(base::kFileNotFound, "Cannot read " + path);
+  // An uncompressed bitmap, what the game's content is made of, is read by our own reader straight
+  // into the frame's pixel format (opaque, as below): in the browser SDL's general converter took
+  // most of the start-up's time. SDL reads the rest (run-length encoded, 16-bit, bit fields).
+  Image image;
+  constexpr size_t kCompressionAt = 30;
+  if (bytes.size() > kCompressionAt + 4 && bytes[kCompressionAt] == 0 &&
+      bytes[kCompressionAt + 1] == 0 && bytes[kCompressionAt + 2] == 0 &&
+      bytes[kCompressionAt + 3] == 0 && formats::DecodeBmp(bytes, image))
+    return image;
   SDL_Surface* loaded =
       SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr)
@@ -130,7 +149,6 @@ Image LoadBitmap(const std::string& path) {
   SDL_FreeSurface(loaded);
   if (argb == nullptr)
     base::Raise(base::kInvalidArgument, "Cannot convert bitmap: " + path + " (" + SdlError() + ")");
-  Image image;
   image.width = argb->w;
   image.height = argb->h;
   image.pixels.resize(static_cast<size_t>(argb->w) * argb->h);

@@ -29,6 +29,12 @@ EM_JS(void, kest_page_dialog, (const char* title, const char* text), {
   var t = UTF8ToString(title), x = UTF8ToString(text);
   if (Module.kestDialog) Module.kestDialog(t, x); else console.error(t + '\n' + x);
 });
+EM_JS(void, kest_page_present, (const uint32_t* pixels, int width, int height, int shownWidth,
+                                int shownHeight), {
+  if (Module.kestPresent)
+    Module.kestPresent(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width,
+                       height, shownWidth, shownHeight);
+});
 // clang-format on
 
 }  // namespace
@@ -71,12 +77,20 @@ void OsStop() {
 // saved (kest_page_hidden).
 bool OsCloseSignalled() { return false; }
 
-// The picture is drawn by SDL's software renderer into a 2D canvas: one 120 x 160 putImageData a
-// frame (the page scales the canvas without smoothing), no WebGL context. Where the browser
-// composites in software (no usable GPU, as in headless Chromium), a WebGL canvas is read back
-// from the GPU process after every frame, a wait that took a third of the main thread with the
-// CPU slowed down as on a phone.
-void OsWindowCreated(SDL_Window*) { SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software"); }
+// The page draws the frame itself: the 120 x 160 pixels as they are, in one putImageData, into a
+// canvas it scales without smoothing to the window's size (the zoom) or the phone's layout. Where
+// the browser can, that canvas is an OffscreenCanvas, whose frames go to the screen without the
+// page's own rendering (style, layout, paint and a commit of every frame, which took as long as
+// the game's frame on the main thread with the CPU slowed down as on a phone). SDL's window is a
+// canvas of its own that is never shown, and it gets no renderer: SDL would scale the picture to
+// the window and copy every pixel once more in JavaScript.
+bool OsWindowCreated(SDL_Window*) { return true; }
+
+void OsPresent(const uint32_t* pixels, int width, int height) {
+  int shownWidth = width, shownHeight = height;
+  if (Window() != nullptr) SDL_GetWindowSize(Window(), &shownWidth, &shownHeight);
+  kest_page_present(pixels, width, height, shownWidth, shownHeight);
+}
 
 }  // namespace sdl_backend
 

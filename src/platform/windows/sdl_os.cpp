@@ -82,6 +82,7 @@ void OsStart() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Sleeps and waits then end within a millisecond of their time instead of the default 15.6 ms.
   gTimerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
+  WarmHeap();
 }
 
 void OsStop() {
@@ -92,14 +93,17 @@ void OsStop() {
 
 bool OsCloseSignalled() { return InterlockedCompareExchange(&gSignalled, 0, 0) != 0; }
 
-void OsWindowCreated(SDL_Window* window) {
+bool OsWindowCreated(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return false;
   HWND hwnd = info.info.win.window;
   gSdlWindowProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SessionWindowProc)));
+  return false;
 }
+
+void OsPresent(const uint32_t*, int, int) {}
 
 }  // namespace sdl_backend
 

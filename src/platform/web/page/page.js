@@ -520,6 +520,54 @@
     schedule(0);
   }
 
+  // ---- the picture ----------------------------------------------------------------------------
+  // The game hands over each frame's 120 x 160 pixels (0xAARRGGBB words) and the window's size,
+  // which the zoom keys change. They go into the page's canvas at their own size, scaled without
+  // smoothing by its CSS size: the window's on a desktop, the layout's on a phone (touch.js).
+  // Drawn through an OffscreenCanvas where the browser offers one, the frames reach the screen
+  // without the page's rendering of each one. SDL keeps a canvas of its own, never shown, for its
+  // window.
+  const picture = { target: null, context: null, image: null, words: null };
+  const sdlCanvas = document.createElement('canvas');
+
+  function pictureContext() {
+    let target = canvas;
+    if (typeof canvas.transferControlToOffscreen === 'function' &&
+        typeof OffscreenCanvasRenderingContext2D === 'function') {
+      try {
+        target = canvas.transferControlToOffscreen();
+      } catch {
+        target = canvas;
+      }
+    }
+    picture.target = target;
+    picture.context = target.getContext('2d', { alpha: false });
+  }
+
+  function present(pixels, width, height, shownWidth, shownHeight) {
+    if (!picture.context) pictureContext();
+    if (!picture.context) return false;
+    if (!picture.image || picture.image.width !== width || picture.image.height !== height) {
+      picture.target.width = width;
+      picture.target.height = height;
+      picture.image = picture.context.createImageData(width, height);
+      picture.words = new Uint32Array(picture.image.data.buffer);
+    }
+    // 0xAARRGGBB to the canvas's R, G, B, A bytes (a little-endian word 0xAABBGGRR), opaque.
+    const words = picture.words;
+    for (let i = 0; i < words.length; ++i) {
+      const v = pixels[i];
+      words[i] = 0xff000000 | (v & 0xff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
+    }
+    picture.context.putImageData(picture.image, 0, 0);
+    if (!document.documentElement.classList.contains('kest-touch')) {
+      const w = shownWidth + 'px', h = shownHeight + 'px';
+      if (canvas.style.width !== w) canvas.style.width = w;
+      if (canvas.style.height !== h) canvas.style.height = h;
+    }
+    return true;
+  }
+
   // ---- the end of the game ------------------------------------------------------------------
   let ended = false;
   let endedSaved = true;
@@ -640,8 +688,11 @@
     gameStarted = true;
     askToKeepStorage();
     window.Module = {
-      canvas: canvas,
+      canvas: sdlCanvas,
+      kestPresent: present,
       preRun: [() => {
+        // SDL finds its window by the selector "#canvas": its own canvas, not the picture.
+        if (typeof specialHTMLTargets !== 'undefined') specialHTMLTargets['#canvas'] = sdlCanvas;
         // The data folder comes from IndexedDB before the game's main runs.
         FS.mkdir(DATA_DIR);
         FS.mount(IDBFS, {}, DATA_DIR);
