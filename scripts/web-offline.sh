@@ -5,8 +5,9 @@
 # SHA-256 over the names and bytes of every file the page serves) and the lists of those files:
 # the page and the game (precached when the worker installs), the game unpacked (kept only when
 # the page fetches it: a browser that cannot unpack gzip asks for these) and the songs' packs
-# (kept as the page fetches them). Any change of any of them makes a new version, and with it a
-# new cache.
+# (kept as the page fetches them), with each file's SHA-256, by which the worker knows this
+# build's bytes in the browser's HTTP cache. Any change of any of them makes a new version, and
+# with it a new cache.
 set -euo pipefail
 web="$(cd "$1" && pwd)"
 template="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
@@ -33,11 +34,35 @@ json() {
   done
   printf ']'
 }
+# Each file's SHA-256; a gzipped file's also that of the file it unpacks to, which is what a
+# server that labels it "Content-Encoding: gzip" hands over.
+hashes() {
+  local first=1 name sums
+  printf '{'
+  for name in "$@"; do
+    sums="'$(sha256sum <"$name" | cut -d' ' -f1)'"
+    if [[ "$name" == *.gz ]] && [ -f "${name%.gz}" ]; then
+      sums="$sums, '$(sha256sum <"${name%.gz}" | cut -d' ' -f1)'"
+    fi
+    [ "$first" = 1 ] || printf ',\n  '
+    printf "'%s': [%s]" "$name" "$sums"
+    first=0
+  done
+  printf '}'
+}
 core_json="$(json "${present[@]}")"
 others_json="$(json "${others[@]}")"
 songs_json="$(json "${songs[@]}")"
-sed -e "s|@VERSION@|$version|" -e "s|@CORE@|$core_json|" -e "s|@UNPACKED@|$others_json|" \
-  -e "s|@SONGS@|$songs_json|" \
-  "$template" >sw.js.tmp
+hashes_json="$(hashes "${present[@]}" "${others[@]}" "${songs[@]}")"
+# The lists go in through a file: sed would take the hashes' line breaks for its own.
+{
+  while IFS= read -r line; do
+    case "$line" in
+      *@HASHES@*) printf '%s\n' "${line%%@HASHES@*}$hashes_json${line#*@HASHES@}" ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done < <(sed -e "s|@VERSION@|$version|" -e "s|@CORE@|$core_json|" \
+             -e "s|@UNPACKED@|$others_json|" -e "s|@SONGS@|$songs_json|" "$template")
+} >sw.js.tmp
 mv sw.js.tmp sw.js
 echo "Service worker: version $version, ${#present[@]} page files, ${#songs[@]} songs"

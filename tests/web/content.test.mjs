@@ -237,9 +237,14 @@ test('on a 10 Mbit/s link: the title soon, the second visit from the page\'s own
     console.log(`figure: first visit, 10 Mbit/s and 40 ms, CPU slowed 4x: the title drawn ${first.toFixed(0)} ms ` +
                 'after the page was opened (goal 3000 ms)');
     assert.ok(first <= FIRST_VISIT_LIMIT_MS, `first visit: ${first} ms`);
-    // One complete visit: every song arrives and the service worker keeps it.
+    // One complete visit: every song arrives and the service worker keeps it, each file fetched
+    // once (the worker keeps the copies the page fetched).
     await page.waitForFunction(() => window.kestrovanContent.offlineReady(),
                                { timeout: 180000, polling: 200 });
+    const twice = [...server.served()].filter(([, times]) => times > 1);
+    console.log(`figure: first visit: ${server.served().size} files, ` +
+                `${twice.length} of them fetched more than once`);
+    assert.deepEqual(twice, [], 'nothing fetched twice');
     await page.close();
 
     page = await browser.newPage();
@@ -359,6 +364,42 @@ test('a new build replaces the cached one at the next start; the stored records 
     assert.deepEqual(await state(page), { dialog: false, state: 'running' });
   } finally {
     await browser.close();
+    await server.close();
+  }
+});
+
+test('a service worker that fails to install: the game still starts, fetches its songs and plays ' +
+     'from the network', async () => {
+  const failing = "self.addEventListener('install', (event) => " +
+    "event.waitUntil(Promise.reject(new Error('no room for the cache'))));";
+  const server = await serve(WEB_DIR, { body: (name) => (name === '/sw.js' ? failing : undefined) });
+  try {
+    await withPage('worker-fails', server, async (page) => {
+      for (let visit = 0; visit < 2; ++visit) {
+        if (visit === 0) await page.goto(server.url);
+        else await page.reload();
+        await running(page);
+        const titleAt = await page.evaluate(() => performance.now());
+        const songs = await page.evaluate(() => window.kestrovanContent.songs());
+        await page.waitForFunction((n) => window.kestrovanContent.arrivedSongs().length === n,
+                                   { timeout: 120000, polling: 100 }, songs.length);
+        const worker = await page.evaluate(() => ({
+          controlled: !!navigator.serviceWorker.controller,
+          offline: window.kestrovanContent.offlineReady(),
+        }));
+        assert.deepEqual(worker, { controlled: false, offline: false });
+        // Without waiting for a worker that will never take over.
+        const took = await page.evaluate(() => performance.now()) - titleAt;
+        assert.ok(took < 20000, `the songs took ${took} ms`);
+      }
+      await frames(page, 20);
+      await press(page, 'Space');
+      await frames(page, 60);
+      await press(page, 'Enter');
+      await frames(page, 120);
+      assert.deepEqual(await state(page), { dialog: false, state: 'running' });
+    });
+  } finally {
     await server.close();
   }
 });

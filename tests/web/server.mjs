@@ -1,5 +1,8 @@
 // server.mjs: a small static file server on 127.0.0.1 for the page's tests: the files of one
-// folder (symbolic links followed), with the types a browser needs to run the game.
+// folder (symbolic links followed), with the types a browser needs to run the game, and the
+// headers the README asks of a server: validators (ETag, Last-Modified) and "Cache-Control:
+// no-cache", so a browser may keep a file but asks before using it again (a 304 answers with no
+// body when it did not change).
 import { createServer } from 'node:http';
 import { createReadStream, promises as fs } from 'node:fs';
 import path from 'node:path';
@@ -37,13 +40,16 @@ function link({ bytesPerSecond, roundTripMs }) {
   };
 }
 
-// Serves root on a free port of 127.0.0.1 (or options.port); resolves to { url, close() }.
+// Serves root on a free port of 127.0.0.1 (or options.port); resolves to { url, served(),
+// close() }, where served() tells how often each path was answered with its bytes.
 // options.gate, when given, is awaited with each request's path before it is answered (a test
 // holds files back); options.throttle ({ bytesPerSecond, roundTripMs }) sends everything over one
-// slow link; options.headers(path), when given, returns more headers for a file's answer.
+// slow link; options.headers(path), when given, returns more headers for a file's answer;
+// options.body(path), when given, returns other bytes to send for a path (or undefined).
 export async function serve(root, options = {}) {
   const base = path.resolve(root);
   const slow = options.throttle ? link(options.throttle) : null;
+  const counts = new Map();
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let name = decodeURIComponent(url.pathname);
@@ -55,23 +61,36 @@ export async function serve(root, options = {}) {
       return;
     }
     try {
-      const stat = await fs.stat(file);
-      if (!stat.isFile()) throw new Error('not a file');
+      const other = options.body ? options.body(name) : undefined;
+      const stat = other === undefined ? await fs.stat(file) : null;
+      if (stat && !stat.isFile()) throw new Error('not a file');
+      const size = other === undefined ? stat.size : other.length;
+      const tag = other === undefined ? `"${stat.size.toString(16)}-${stat.mtimeMs.toString(16)}"`
+        : `"other-${size}"`;
       const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
-        'Cache-Control': 'no-store',
+        'Cache-Control': 'no-cache',
+        'ETag': tag,
+        ...(stat ? { 'Last-Modified': stat.mtime.toUTCString() } : {}),
         ...(options.headers ? options.headers(name) : {}),
       };
+      if (req.headers['if-none-match'] === tag) {
+        if (slow) await slow.roundTrip();
+        res.writeHead(304, headers).end();
+        return;
+      }
+      headers['Content-Length'] = size;
+      counts.set(name, (counts.get(name) || 0) + 1);
+      const data = other === undefined ? null : Buffer.from(other);
       if (slow) {
-        const data = await fs.readFile(file);
         await slow.roundTrip();
         res.writeHead(200, headers);
-        await slow.send(res, data);
+        await slow.send(res, data || await fs.readFile(file));
         return;
       }
       res.writeHead(200, headers);
-      createReadStream(file).pipe(res);
+      if (data) res.end(data);
+      else createReadStream(file).pipe(res);
     } catch {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
     }
@@ -80,6 +99,7 @@ export async function serve(root, options = {}) {
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
+    served: () => new Map(counts),
     close: () => new Promise((resolve) => {
       server.closeAllConnections();
       server.close(resolve);

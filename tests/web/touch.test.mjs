@@ -145,6 +145,9 @@ test('on a phone: the picture fills the width, the zones and buttons fit a thumb
     await frames(page, 10);
     assert.deepEqual(await view(page),
                      { scale: 1, scrollX: 0, scrollY: 0, width: PHONE.width, height: PHONE.height });
+    // ...though the page itself does not forbid zooming: the game's surfaces keep their touches.
+    assert.doesNotMatch(await page.$eval('meta[name=viewport]', (m) => m.content),
+                        /user-scalable\s*=\s*(no|0)|maximum-scale/);
 
     // Back and the alternative chart's toggle.
     await page.evaluate(() => { window.kestrovanTouch.sent.length = 0; });

@@ -90,10 +90,18 @@
       setTimeout(resolve, WORKER_WAIT_MS);
       if (navigator.serviceWorker.controller) resolve();
       navigator.serviceWorker.addEventListener('controllerchange', resolve);
-      navigator.serviceWorker.register('sw.js').catch((error) => {
+      const refused = (error) => {
         console.warn('Kestrovan: the game cannot be kept for playing offline', error);
         resolve();
-      });
+      };
+      navigator.serviceWorker.register('sw.js').then((registration) => {
+        // A worker that fails to install is given up on at once: the songs come from the network.
+        const worker = registration.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'redundant') refused(new Error('its service worker did not install'));
+        });
+      }, refused);
     });
   }
 

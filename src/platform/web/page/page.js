@@ -636,39 +636,119 @@
   dialog.addEventListener('close', showEnded);
 
   // ---- the game's bytes --------------------------------------------------------------------
-  // The pictures' package and the game's code are fetched gzipped (a tenth and a third of their
-  // size: most of what the title waits for on a slow link) where the browser can unpack a stream,
-  // and from the moment the page opens, while it settles which tab runs the game. A browser
-  // without DecompressionStream leaves both to emscripten's loaders, which fetch the plain files.
-  const packed = typeof DecompressionStream === 'function' && typeof Response === 'function'
-    ? { loaded: {}, total: {} } : null;
+  // The pictures' package and the game's code are fetched from the moment the page opens, while it
+  // settles which tab runs the game, by a worker of the page's own, which also unpacks them: none
+  // of it takes the page's main thread, which a phone needs for the title. The first time they
+  // come gzipped (a tenth and a third of their size: most of what the title waits for on a slow
+  // link); the service worker keeps them unpacked as well, so a later start reads them from its
+  // cache as they are. A browser without DecompressionStream or workers leaves both to
+  // emscripten's loaders, which fetch the plain files.
+  const packed = typeof DecompressionStream === 'function' && typeof Worker === 'function' &&
+    typeof Blob === 'function' && typeof URL.createObjectURL === 'function'
+    ? { loaded: {}, total: {}, shown: -1, waiting: {} } : null;
   if (packed) {
-    packed.data = fetchPacked('kestrovan.data.gz');
-    packed.wasm = fetchPacked('kestrovan.wasm.gz');
+    const kept = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+    try {
+      packed.worker = new Worker(URL.createObjectURL(new Blob(
+        ['(' + fetchGameBytes.toString() + ')();'], { type: 'text/javascript' })));
+      packed.worker.onmessage = (event) => gameBytesMessage(event.data);
+      packed.data = gameBytes('kestrovan.data', kept);
+      packed.wasm = gameBytes('kestrovan.wasm', kept);
+    } catch (error) {
+      packed.data = packed.wasm = Promise.reject(error);
+    }
     // Used or not (another tab may hold the game), a failure is reported only once it matters.
     packed.data.catch(() => {});
     packed.wasm.catch(() => {});
   }
 
-  async function fetchPacked(name) {
-    const response = await fetch(name);
-    if (!response.ok) throw new Error(name + ' could not be fetched (HTTP ' + response.status + ')');
-    packed.total[name] = Number(response.headers.get('Content-Length')) || 0;
-    packed.loaded[name] = 0;
-    const parts = [];
-    const reader = response.body.getReader();
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      packed.loaded[name] += value.length;
+  // Resolves to the unpacked bytes of name (an ArrayBuffer).
+  function gameBytes(name, kept) {
+    return new Promise((resolve, reject) => {
+      packed.waiting[name] = { resolve, reject };
+      packed.worker.postMessage({ name, kept, base: location.href });
+    });
+  }
+
+  function gameBytesMessage(message) {
+    const { name } = message;
+    if (message.total !== undefined) {
+      packed.total[name] = message.total;
+      packed.loaded[name] = message.loaded;
       showPackedProgress();
+      return;
     }
-    const blob = new Blob(parts);
-    const head = new Uint8Array(await blob.slice(0, 2).arrayBuffer());
-    // A server that labels .gz files "Content-Encoding: gzip" has had the browser unpack them.
-    if (head[0] !== 0x1f || head[1] !== 0x8b) return blob.arrayBuffer();
-    return new Response(blob.stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+    const waiting = packed.waiting[name];
+    delete packed.waiting[name];
+    if (message.error) waiting.reject(new Error(message.error));
+    else waiting.resolve(message.bytes);
+    if (Object.keys(packed.waiting).length === 0) packed.worker.terminate();
+  }
+
+  // The worker: for each name asked, the unpacked bytes, from the service worker's cache when it
+  // keeps the game (and has them), else from name.gz, unpacked as they arrive; progress as they
+  // come. (Its own scope: it runs from this text.)
+  function fetchGameBytes() {
+    // Gzipped bytes unpacked. A server that labels .gz files "Content-Encoding: gzip" has had the
+    // browser unpack them already: those pass as they are.
+    async function unpacked(body) {
+      const reader = body.getReader();
+      let first = await reader.read();
+      while (!first.done && first.value.length < 2) {
+        const more = await reader.read();
+        if (more.done) break;
+        const joined = new Uint8Array(first.value.length + more.value.length);
+        joined.set(first.value);
+        joined.set(more.value, first.value.length);
+        first = { done: false, value: joined };
+      }
+      const rest = new ReadableStream({
+        start(controller) {
+          if (!first.done) controller.enqueue(first.value);
+        },
+        async pull(controller) {
+          const { done, value } = await reader.read();
+          if (done) controller.close();
+          else controller.enqueue(value);
+        },
+      });
+      const gzip = !first.done && first.value[0] === 0x1f && first.value[1] === 0x8b;
+      return gzip ? rest.pipeThrough(new DecompressionStream('gzip')) : rest;
+    }
+
+    function counted(response, name) {
+      const total = Number(response.headers.get('Content-Length')) || 0;
+      let loaded = 0;
+      return response.body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          loaded += chunk.length;
+          self.postMessage({ name, loaded, total });
+          controller.enqueue(chunk);
+        },
+      }));
+    }
+
+    async function bytesOf(name, kept, base) {
+      if (kept) {
+        const response = await fetch(new URL(name, base)).catch(() => null);
+        if (response && response.ok) return response.arrayBuffer();
+      }
+      const response = await fetch(new URL(name + '.gz', base));
+      if (!response.ok) {
+        throw new Error(name + '.gz could not be fetched (HTTP ' + response.status + ')');
+      }
+      return new Response(await unpacked(counted(response, name))).arrayBuffer();
+    }
+
+    self.onmessage = async (event) => {
+      const { name, kept, base } = event.data;
+      try {
+        const bytes = await bytesOf(name, kept, base);
+        self.postMessage({ name, bytes }, [bytes]);
+      } catch (error) {
+        self.postMessage({ name, error: String((error && error.message) || error) });
+      }
+    };
   }
 
   function showPackedProgress() {
@@ -678,7 +758,11 @@
       loaded += packed.loaded[name];
       total += packed.total[name];
     }
-    if (total > 0 && page.state === 'loading') progress.value = loaded / total;
+    // Written only when it moves by a percent: each write is a new layout of the page.
+    const shown = total > 0 ? Math.floor(100 * loaded / total) : -1;
+    if (shown === packed.shown || page.state !== 'loading') return;
+    packed.shown = shown;
+    progress.value = shown / 100;
   }
 
   // ---- start-up -----------------------------------------------------------------------------

@@ -63,7 +63,7 @@
      the game itself (frames on time during a play at CPU/4: 58 % with it, 88 % without). */
   #touch-zones div { flex: 1 1 0; min-height: 44px; display: flex; align-items: flex-end;
     justify-content: center; padding-bottom: 10px; box-sizing: border-box;
-    border: 1px solid #30303a; background: #18181e; color: #70707c; font-size: 13px; }
+    border: 1px solid #30303a; background: #18181e; color: #9a9aa6; font-size: 13px; }
   html.kest-touch.kest-landscape main { flex-direction: row; align-items: stretch; }
   html.kest-touch.kest-landscape #touch-panel { min-height: 0; }
   #pad-hint { color: #a0a0b0; text-align: center; }
@@ -227,6 +227,11 @@
   }
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel'])
     window.addEventListener(type, onTouch, { capture: true, passive: false });
+  // Safari's own pinch gesture, which it may start before the touches reach the page: none on
+  // the running game either (the viewport itself lets a reader zoom the page).
+  document.addEventListener('gesturestart', (event) => {
+    if (gameRunning() && root.classList.contains('kest-touch')) event.preventDefault();
+  }, { passive: false });
 
   // The page buttons also work with a mouse or the keyboard (a touch never makes a click here).
   backButton.addEventListener('click', (event) => {
