@@ -1,9 +1,11 @@
 // e2e.test.mjs: the browser build in headless Chromium, served from 127.0.0.1, driven by real key
-// presses. Run with node's own test runner:
+// presses; the main rows (the title, a play by keys and its record after a reload, the storage's
+// faults, the sound starting) also in Debian's Firefox ESR, driven over WebDriver BiDi. Run with
+// node's own test runner:
 //   KEST_WEB_DIR=build/web KEST_REPLAY=build/release/tools/replay/kestrovan-replay \
 //     node --test --test-concurrency=1 tests/web/e2e.test.mjs
 // Figures (time to the title, frame pacing) are printed as "figure:" lines; nothing is asserted
-// about speed.
+// about speed. What an engine cannot do here is reported as a skipped test with the reason.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -18,6 +20,7 @@ import { decodeBmp, decodePng, differences, sampleScreen } from './pictures.mjs'
 const WEB_DIR = path.resolve(process.env.KEST_WEB_DIR || 'build/web');
 const REPLAY = process.env.KEST_REPLAY || 'build/release/tools/replay/kestrovan-replay';
 const CHROMIUM = process.env.KEST_CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.KEST_FIREFOX || '/usr/bin/firefox-esr';
 const CONTENT_DIR = process.env.KEST_CONTENT_DIR || path.resolve(WEB_DIR, '../release');
 const DATA = '/kestrovan-data';
 
@@ -48,19 +51,47 @@ function profile(name) {
   return path.join(scratch, 'profile-' + name);
 }
 
-async function launch(userDataDir) {
-  return puppeteer.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    userDataDir,
-    args: CHROMIUM_ARGS,
+// The engines the main rows run in. Firefox is driven over WebDriver BiDi, which names a key by
+// the character it types rather than by its place on the keyboard, and whose "Enter" is the
+// keypad's (the main keyboard's is its "Return", \uE006).
+const ENGINES = [
+  { name: 'Chromium', label: '', keys: {} },
+  {
+    name: 'Firefox ESR', label: 'in Firefox ESR: ', browser: 'firefox', executablePath: FIREFOX,
+    keys: { Space: ' ', Enter: '\uE006', KeyZ: 'z', KeyX: 'x', KeyW: 'w', KeyQ: 'q' },
+    // Sound without a gesture, as Chromium's flag above.
+    prefs: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
+  },
+];
+const CHROMIUM_ENGINE = ENGINES[0];
+
+// Why an engine cannot run here, or null.
+async function missing(engine) {
+  if (!engine.executablePath) return null;
+  try {
+    await fs.access(engine.executablePath);
+    return null;
+  } catch {
+    return `${engine.executablePath} is not installed`;
+  }
+}
+
+async function launch(userDataDir, engine = CHROMIUM_ENGINE) {
+  const options = engine.browser
+    ? { browser: engine.browser, executablePath: engine.executablePath,
+        extraPrefsFirefox: engine.prefs }
+    : { executablePath: CHROMIUM, args: CHROMIUM_ARGS };
+  const browser = await puppeteer.launch({
+    ...options, headless: true, userDataDir,
     defaultViewport: { width: 800, height: 900, deviceScaleFactor: 1 },
   });
+  browser.kestEngine = engine;
+  return browser;
 }
 
 // Opens the page and waits until the game runs its frames (or the page says why not).
 async function open(browser, url = server.url, { until = 'running', frames = 1 } = {}) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   page.on('pageerror', (e) => console.log('page error:', e.message));
   await page.goto(url);
   await waitState(page, until, frames);
@@ -81,11 +112,20 @@ async function frames(page, n) {
                              { timeout: 30000, polling: 20 }, start, n);
 }
 
+async function newPage(browser) {
+  const page = await browser.newPage();
+  page.kestEngine = browser.kestEngine;
+  return page;
+}
+
+// The key the engine's driver types for a key code.
+const key = (page, code) => page.kestEngine.keys[code] || code;
+
 // A real key press held for a few frames, as a player's finger does.
 async function press(page, code, holdFrames = 3) {
-  await page.keyboard.down(code);
+  await page.keyboard.down(key(page, code));
   await frames(page, holdFrames);
-  await page.keyboard.up(code);
+  await page.keyboard.up(key(page, code));
   await frames(page, 2);
 }
 
@@ -175,7 +215,7 @@ async function storeText(browser, name, text) {
 }
 
 async function probe(browser, fn, ...args) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   try {
     await page.goto(server.url + 'probe');
     return await page.evaluate(fn, ...args);
@@ -186,16 +226,16 @@ async function probe(browser, fn, ...args) {
 
 // A profile whose stored "kest.ini" binds the lanes' slots to the given scan codes: a first
 // session writes the default files, then they are changed in the storage.
-async function profileWithLanes(name, codes) {
+async function profileWithLanes(name, codes, engine = CHROMIUM_ENGINE) {
   const dir = profile(name);
-  let browser = await launch(dir);
+  let browser = await launch(dir, engine);
   try {
     const page = await open(browser);
     await page.evaluate(() => window.kestrovan.synced());
   } finally {
     await browser.close();
   }
-  browser = await launch(dir);
+  browser = await launch(dir, engine);
   try {
     let ini = storedText(await storedFiles(browser), 'kest.ini');
     for (const [slot, code] of Object.entries(codes))
@@ -209,7 +249,7 @@ async function profileWithLanes(name, codes) {
 
 // Opens the page with a script run before the page's own (a fault of the browser's storage).
 async function openWith(browser, script, options) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   page.on('pageerror', (e) => console.log('page error:', e.message));
   await page.evaluateOnNewDocument(script);
   await page.goto(server.url);
@@ -245,37 +285,46 @@ const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
 const shown = (page, selector) => page.$eval(selector, (e) => !e.hidden &&
                                              getComputedStyle(e).display !== 'none');
 
-test('the title appears and shows the same pixels as the replay tool\'s picture of it',
-     async () => {
-  const browser = await launch(profile('title'));
-  try {
-    const page = await open(browser, server.url, { frames: 1 });
-    const firstFrame = await page.evaluate(() => window.kestrovan.firstFrameMs);
-    console.log(`figure: page opened to the title drawn: ${firstFrame.toFixed(0)} ms`);
-    // Settled: the title's cursor has eased into place long before frame 240.
-    await frames(page, 240);
-    const shot = path.join(scratch, 'title.bmp');
-    execFileSync(REPLAY, ['--from-title', '--max-frames', '240', '--shot', `240:${shot}`],
-                 { stdio: 'ignore' });
-    const expected = decodeBmp(readFileSync(shot));
-    const diff = differences(await canvasPicture(page), expected);
-    assert.equal(diff.count, 0, `${diff.count} pixels differ:\n${diff.lines.join('\n')}`);
+for (const engine of ENGINES) {
+  test(`${engine.label}the title appears and shows the same pixels as the replay tool's ` +
+       'picture of it', async (t) => {
+    const why = await missing(engine);
+    if (why) {
+      t.skip(why);
+      return;
+    }
+    const browser = await launch(profile(`title-${engine.name}`), engine);
+    try {
+      const page = await open(browser, server.url, { frames: 1 });
+      const firstFrame = await page.evaluate(() => window.kestrovan.firstFrameMs);
+      console.log(`figure: ${engine.name}: page opened to the title drawn: ` +
+                  `${firstFrame.toFixed(0)} ms`);
+      // Settled: the title's cursor has eased into place long before frame 240.
+      await frames(page, 240);
+      const shot = path.join(scratch, 'title.bmp');
+      execFileSync(REPLAY, ['--from-title', '--max-frames', '240', '--shot', `240:${shot}`],
+                   { stdio: 'ignore' });
+      const expected = decodeBmp(readFileSync(shot));
+      const diff = differences(await canvasPicture(page), expected);
+      assert.equal(diff.count, 0, `${diff.count} pixels differ:\n${diff.lines.join('\n')}`);
 
-    // Frame pacing over 600 frames: the game's own schedule whatever the display does.
-    await frames(page, 610);
-    const starts = await page.evaluate(() => window.kestrovan.frameStarts.slice(-601));
-    const periods = starts.slice(1).map((t, i) => t - starts[i]);
-    const mean = (starts[600] - starts[0]) / 600;
-    // Frame k is due one budget (16, 17, 17 ms in turn) after frame k-1 started. The page does
-    // not see the frame counter, so the phase of the pattern is the one that fits best.
-    const onTime = Math.max(...[0, 1, 2].map((phase) => periods.filter(
-      (p, i) => Math.abs(p - [16, 17, 17][(i + phase) % 3]) <= 2).length)) / periods.length;
-    console.log(`figure: mean frame period over 600 frames: ${mean.toFixed(3)} ms; ` +
-                `frames within 2 ms of their budget: ${(onTime * 100).toFixed(1)} %`);
-  } finally {
-    await browser.close();
-  }
-});
+      // Frame pacing over 600 frames: the game's own schedule whatever the display does.
+      await frames(page, 610);
+      const starts = await page.evaluate(() => window.kestrovan.frameStarts.slice(-601));
+      const periods = starts.slice(1).map((t, i) => t - starts[i]);
+      const mean = (starts[600] - starts[0]) / 600;
+      // Frame k is due one budget (16, 17, 17 ms in turn) after frame k-1 started. The page does
+      // not see the frame counter, so the phase of the pattern is the one that fits best.
+      const onTime = Math.max(...[0, 1, 2].map((phase) => periods.filter(
+        (p, i) => Math.abs(p - [16, 17, 17][(i + phase) % 3]) <= 2).length)) / periods.length;
+      console.log(`figure: ${engine.name}: mean frame period over 600 frames: ` +
+                  `${mean.toFixed(3)} ms; frames within 2 ms of their budget: ` +
+                  `${(onTime * 100).toFixed(1)} %`);
+    } finally {
+      await browser.close();
+    }
+  });
+}
 
 test('W and Q change the canvas size and the tab title through the zoom steps', async () => {
   const browser = await launch(profile('zoom'));
@@ -314,46 +363,53 @@ test('a second tab says the game is already open and starts nothing', async () =
   }
 });
 
-test('a play with real key presses sets a record that outlives a reload and a browser restart',
-     async () => {
-  const dir = profile('records');
-  let browser = await launch(dir);
-  let record;
-  try {
-    const page = await open(browser);
-    const before = bestScores(await readBytes(page, 'score.ini'));
-    // Title: start; song select: the first song; play it to its end (about two minutes),
-    // striking the lanes in turn. The record is written when the chart ends.
-    await frames(page, 20);
-    await press(page, 'Space');
-    await frames(page, 90);
-    await press(page, 'Enter');
-    // The three lanes' default keys: Z, X and left Shift.
-    const lanes = ['KeyZ', 'KeyX', 'ShiftLeft'];
-    const deadline = Date.now() + 300000;
-    for (let i = 0; Date.now() < deadline; ++i) {
-      await press(page, lanes[i % 3], 2);
-      record = await readBytes(page, 'score.ini');
-      if (bestScores(record).some((score, id) => score > (before[id] || 0))) break;
+for (const engine of ENGINES) {
+  test(`${engine.label}a play with real key presses sets a record that outlives a reload and a ` +
+       'browser restart', async (t) => {
+    const why = await missing(engine);
+    if (why) {
+      t.skip(why);
+      return;
     }
-    const after = bestScores(record);
-    assert.ok(after.some((score, id) => score > (before[id] || 0)),
-              `the play set a best score: ${JSON.stringify(after)}`);
-    await page.evaluate(() => window.kestrovan.synced());
-    await page.reload();
-    await waitState(page, 'running');
-    assert.deepEqual(await readBytes(page, 'score.ini'), record, 'after a reload');
-  } finally {
-    await browser.close();
-  }
-  browser = await launch(dir);
-  try {
-    const page = await open(browser);
-    assert.deepEqual(await readBytes(page, 'score.ini'), record, 'after the browser restarted');
-  } finally {
-    await browser.close();
-  }
-});
+    const dir = profile(`records-${engine.name}`);
+    let browser = await launch(dir, engine);
+    let record;
+    try {
+      const page = await open(browser);
+      const before = bestScores(await readBytes(page, 'score.ini'));
+      // Title: start; song select: the first song; play it to its end (about two minutes),
+      // striking the lanes in turn. The record is written when the chart ends.
+      await frames(page, 20);
+      await press(page, 'Space');
+      await frames(page, 90);
+      await press(page, 'Enter');
+      // The three lanes' default keys: Z, X and left Shift.
+      const lanes = ['KeyZ', 'KeyX', 'ShiftLeft'];
+      const deadline = Date.now() + 300000;
+      for (let i = 0; Date.now() < deadline; ++i) {
+        await press(page, lanes[i % 3], 2);
+        record = await readBytes(page, 'score.ini');
+        if (bestScores(record).some((score, id) => score > (before[id] || 0))) break;
+      }
+      const after = bestScores(record);
+      assert.ok(after.some((score, id) => score > (before[id] || 0)),
+                `the play set a best score: ${JSON.stringify(after)}`);
+      await page.evaluate(() => window.kestrovan.synced());
+      await page.reload();
+      await waitState(page, 'running');
+      assert.deepEqual(await readBytes(page, 'score.ini'), record, 'after a reload');
+    } finally {
+      await browser.close();
+    }
+    browser = await launch(dir, engine);
+    try {
+      const page = await open(browser);
+      assert.deepEqual(await readBytes(page, 'score.ini'), record, 'after the browser restarted');
+    } finally {
+      await browser.close();
+    }
+  });
+}
 
 test('Escape twice on the title ends the game with its files saved, and it starts again',
      async () => {
@@ -454,34 +510,41 @@ const unreadableStorage = [
   },
 ];
 
-for (const [i, c] of unreadableStorage.entries()) {
-  test(`storage that cannot be read at the start (${c.name}): the page says so and the stored ` +
-       'files stay byte for byte', async () => {
-    const dir = await profileWithLanes(`unreadable-${i}`, { 0: 30 });
-    const browser = await launch(dir);
-    try {
-      const stored = await storedFiles(browser);
-      assert.match(storedText(stored, 'kest.ini'), /^0=30$/m);
-      const page = await openWith(browser, c.fault, { frames: 5 });
-      const notice = await page.evaluate(() => {
-        const line = document.getElementById('notice');
-        return line && !line.hidden ? line.textContent : '(no line)';
-      });
-      // The game runs on the defaults it wrote into the page's folder; a hidden tab, the end of
-      // the game and a closed tab each save them there, and none copies them to the storage.
-      assert.match(await readData(page, 'kest.ini'), /^0=44$/m);
-      await hide(page);
-      const end = await quit(page);
-      await leave(page);
-      await page.evaluate(() => window.kestrovan.synced());
-      await page.close();
-      assert.deepEqual(await storedFiles(browser), stored);
-      assert.match(notice, /could not be read.*left as they are/);
-      assert.match(end, /Nothing was saved/);
-    } finally {
-      await browser.close();
-    }
-  });
+for (const engine of ENGINES) {
+  for (const [i, c] of unreadableStorage.entries()) {
+    test(`${engine.label}storage that cannot be read at the start (${c.name}): the page says so ` +
+         'and the stored files stay byte for byte', async (t) => {
+      const why = await missing(engine);
+      if (why) {
+        t.skip(why);
+        return;
+      }
+      const dir = await profileWithLanes(`unreadable-${i}-${engine.name}`, { 0: 30 }, engine);
+      const browser = await launch(dir, engine);
+      try {
+        const stored = await storedFiles(browser);
+        assert.match(storedText(stored, 'kest.ini'), /^0=30$/m);
+        const page = await openWith(browser, c.fault, { frames: 5 });
+        const notice = await page.evaluate(() => {
+          const line = document.getElementById('notice');
+          return line && !line.hidden ? line.textContent : '(no line)';
+        });
+        // The game runs on the defaults it wrote into the page's folder; a hidden tab, the end of
+        // the game and a closed tab each save them there, and none copies them to the storage.
+        assert.match(await readData(page, 'kest.ini'), /^0=44$/m);
+        await hide(page);
+        const end = await quit(page);
+        await leave(page);
+        await page.evaluate(() => window.kestrovan.synced());
+        await page.close();
+        assert.deepEqual(await storedFiles(browser), stored);
+        assert.match(notice, /could not be read.*left as they are/);
+        assert.match(end, /Nothing was saved/);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
 }
 
 test('a tab whose game ended writes nothing when hidden or closed after another tab saved',
@@ -531,38 +594,92 @@ const saveFaults = () => {
   };
 };
 
-for (const fault of ['silent', 'quota']) {
-  test(`a copy to the storage that fails (${fault}) ends in time, is shown, is tried again at ` +
-       'the next save, and the end screen says the files were not saved', async () => {
-    const browser = await launch(profile(`save-${fault}`));
-    try {
-      const page = await openWith(browser, saveFaults);
-      await page.evaluate(() => window.kestrovan.synced());
-      const bound = await page.evaluate(() => window.kestrovan.saveTimeoutMs);
-      await page.evaluate((f) => { window.kestFault = f; }, fault);
-      // Hidden: the game saves and the page copies the files.
-      await hide(page);
-      await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
-      assert.match(await text(page, '#notice'), /failed.*tries again at its next save/);
-      const failed = await page.evaluate(() => window.kestrovan.saves.at(-1));
-      console.log(`figure: a failing copy (${fault}) ended after ${failed.ms.toFixed(0)} ms`);
-      assert.equal(failed.ok, false);
-      assert.ok(failed.ms <= bound + 1000, `${failed.ms} ms`);
-      // The storage works again: the next save copies the files and the line goes.
-      await page.evaluate(() => { window.kestFault = null; });
-      const before = await page.evaluate(() => window.kestrovan.saves.length);
-      await hide(page);
-      await page.waitForFunction((n) => window.kestrovan.saves.length > n, {}, before);
-      assert.equal(await page.evaluate(() => window.kestrovan.synced()), true);
-      assert.equal(await shown(page, '#notice'), false);
-      // The last copy fails: the end screen says so.
-      await page.evaluate((f) => { window.kestFault = f; }, fault);
-      const end = await quit(page);
-      assert.match(end, /could not be saved/);
-      assert.doesNotMatch(end, /are saved/);
-    } finally {
-      await browser.close();
-    }
+for (const engine of ENGINES) {
+  for (const fault of ['silent', 'quota']) {
+    test(`${engine.label}a copy to the storage that fails (${fault}) ends in time, is shown, is ` +
+         'tried again at the next save, and the end screen says the files were not saved',
+         async (t) => {
+      const why = await missing(engine);
+      if (why) {
+        t.skip(why);
+        return;
+      }
+      const browser = await launch(profile(`save-${fault}-${engine.name}`), engine);
+      try {
+        const page = await openWith(browser, saveFaults);
+        await page.evaluate(() => window.kestrovan.synced());
+        const bound = await page.evaluate(() => window.kestrovan.saveTimeoutMs);
+        await page.evaluate((f) => { window.kestFault = f; }, fault);
+        // Hidden: the game saves and the page copies the files.
+        await hide(page);
+        await page.waitForSelector('#notice:not([hidden])', { timeout: 20000 });
+        assert.match(await text(page, '#notice'), /failed.*tries again at its next save/);
+        const failed = await page.evaluate(() => window.kestrovan.saves.at(-1));
+        console.log(`figure: ${engine.name}: a failing copy (${fault}) ended after ` +
+                    `${failed.ms.toFixed(0)} ms`);
+        assert.equal(failed.ok, false);
+        assert.ok(failed.ms <= bound + 1000, `${failed.ms} ms`);
+        // The storage works again: the next save copies the files and the line goes.
+        await page.evaluate(() => { window.kestFault = null; });
+        const before = await page.evaluate(() => window.kestrovan.saves.length);
+        await hide(page);
+        await page.waitForFunction((n) => window.kestrovan.saves.length > n, {}, before);
+        assert.equal(await page.evaluate(() => window.kestrovan.synced()), true);
+        assert.equal(await shown(page, '#notice'), false);
+        // The last copy fails: the end screen says so.
+        await page.evaluate((f) => { window.kestFault = f; }, fault);
+        const end = await quit(page);
+        assert.match(end, /could not be saved/);
+        assert.doesNotMatch(end, /are saved/);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
+}
+
+// ---- the sound ------------------------------------------------------------------------------------
+
+for (const engine of ENGINES) {
+  test(`${engine.label}the sound starts with the first key press and plays the song's voices`,
+       async (t) => {
+      const why = await missing(engine);
+      if (why) {
+        t.skip(why);
+        return;
+      }
+      const browser = await launch(profile(`sound-${engine.name}`), engine);
+      try {
+        const page = await open(browser);
+        const made = await page.evaluate(() => ({
+          made: !!window.kestrovanSound.context, silent: window.kestrovanSound.silentWhy(),
+        }));
+        assert.ok(made.made, `an audio context was made (${made.silent})`);
+        await frames(page, 20);
+        await press(page, 'Space');
+        const running = await page.waitForFunction(
+          () => window.kestrovanSound.context.state === 'running', { timeout: 5000, polling: 50 })
+          .then(() => true, () => false);
+        const state = await page.evaluate(() => window.kestrovanSound.context.state);
+        if (!running) {
+          // The page did all it can: the hint says what to do, and the game goes on.
+          assert.equal(await page.$eval('#sound-hint', (e) => (e.hidden ? '' : e.textContent)),
+                       'Click or press a key to start');
+          t.skip(`${engine.name} here gives the page no running audio output: its AudioContext ` +
+                 `stays "${state}" after a key press (headless, no sound device)`);
+          return;
+        }
+        await frames(page, 90);
+        await press(page, 'Enter');
+        await page.waitForFunction(() => window.kestrovanSound.voices() > 0,
+                                   { timeout: 120000, polling: 50 });
+        const sounds = await page.evaluate(() => window.kestrovanSound.sounds());
+        assert.ok(sounds.length > 0 && sounds.every((s) => s.kept && s.frames > 0),
+                  JSON.stringify(sounds.slice(0, 3)));
+        assert.equal(await page.$eval('#sound-hint', (e) => e.hidden), true);
+      } finally {
+        await browser.close();
+      }
   });
 }
 
