@@ -78,12 +78,10 @@ void OsStop() {
 bool OsCloseSignalled() { return false; }
 
 // The page draws the frame itself: the 120 x 160 pixels as they are, in one putImageData, into a
-// canvas it scales without smoothing to the window's size (the zoom) or the phone's layout. Where
-// the browser can, that canvas is an OffscreenCanvas, whose frames go to the screen without the
-// page's own rendering (style, layout, paint and a commit of every frame, which took as long as
-// the game's frame on the main thread with the CPU slowed down as on a phone). SDL's window is a
-// canvas of its own that is never shown, and it gets no renderer: SDL would scale the picture to
-// the window and copy every pixel once more in JavaScript.
+// canvas it scales without smoothing to the window's size (the zoom) or the phone's layout. SDL's
+// window is a canvas of its own that is never shown, and it gets no renderer: SDL's would scale
+// the picture to the window, copy every pixel once more in JavaScript, and took a noticeable part
+// of the start-up with the CPU slowed down as on a phone.
 bool OsWindowCreated(SDL_Window*) { return true; }
 
 void OsPresent(const uint32_t* pixels, int width, int height) {

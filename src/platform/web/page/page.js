@@ -523,33 +523,19 @@
   // ---- the picture ----------------------------------------------------------------------------
   // The game hands over each frame's 120 x 160 pixels (0xAARRGGBB words) and the window's size,
   // which the zoom keys change. They go into the page's canvas at their own size, scaled without
-  // smoothing by its CSS size: the window's on a desktop, the layout's on a phone (touch.js).
-  // Drawn through an OffscreenCanvas where the browser offers one, the frames reach the screen
-  // without the page's rendering of each one. SDL keeps a canvas of its own, never shown, for its
-  // window.
-  const picture = { target: null, context: null, image: null, words: null };
+  // smoothing by its CSS size: the window's on a desktop, the layout's on a phone (touch.js). SDL
+  // keeps a canvas of its own, never shown, for its window. (An OffscreenCanvas was tried: the
+  // frames reach the screen without the page's rendering, but its frame hand-over put a phone
+  // play's frames off their time more often, 90 % on time at full speed against 98 %.)
+  const picture = { context: null, image: null, words: null };
   const sdlCanvas = document.createElement('canvas');
 
-  function pictureContext() {
-    let target = canvas;
-    if (typeof canvas.transferControlToOffscreen === 'function' &&
-        typeof OffscreenCanvasRenderingContext2D === 'function') {
-      try {
-        target = canvas.transferControlToOffscreen();
-      } catch {
-        target = canvas;
-      }
-    }
-    picture.target = target;
-    picture.context = target.getContext('2d', { alpha: false });
-  }
-
   function present(pixels, width, height, shownWidth, shownHeight) {
-    if (!picture.context) pictureContext();
-    if (!picture.context) return false;
+    if (!picture.context) picture.context = canvas.getContext('2d', { alpha: false });
+    if (!picture.context) return;
     if (!picture.image || picture.image.width !== width || picture.image.height !== height) {
-      picture.target.width = width;
-      picture.target.height = height;
+      canvas.width = width;
+      canvas.height = height;
       picture.image = picture.context.createImageData(width, height);
       picture.words = new Uint32Array(picture.image.data.buffer);
     }
@@ -565,7 +551,6 @@
       if (canvas.style.width !== w) canvas.style.width = w;
       if (canvas.style.height !== h) canvas.style.height = h;
     }
-    return true;
   }
 
   // ---- the end of the game ------------------------------------------------------------------
