@@ -12,7 +12,7 @@ set -euo pipefail
 web="$(cd "$1" && pwd)"
 template="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 cd "$web"
-core=(index.html page.js sound.js touch.js content.js kestrovan.js kestrovan.wasm.gz kestrovan.data.gz
+core=(index.html page.js sound.js touch.js content.js songs.js kestrovan.js kestrovan.wasm.gz kestrovan.data.gz
       kestrovan.data.js manifest.webmanifest icon-192.png icon-512.png)
 unpacked=(kestrovan.wasm kestrovan.data)
 present=()

@@ -3,6 +3,7 @@
 #   index.html, page.js         the page (our own, not emscripten's shell)
 #   sound.js                    the game's sound as the browser's own voices (Web Audio)
 #   touch.js                    its touch play and the gamepad line
+#   songs.js                    a player's own songs: added from a zip or a folder, removed
 #   kestrovan.js, kestrovan.wasm the game; kestrovan.wasm.gz the same, gzipped, which the page
 #                               fetches where the browser can unpack it
 #   content.js                  fetches each song's charts and sounds after the title
@@ -20,7 +21,7 @@ endif()
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
 # The page's files, copied whenever they change.
-foreach(file index.html page.js sound.js touch.js content.js manifest.webmanifest)
+foreach(file index.html page.js sound.js touch.js content.js songs.js manifest.webmanifest)
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
 
@@ -78,9 +79,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/web/sdl_vorbis.cpp
                             PROPERTIES COMPILE_OPTIONS -w)
 
 # The game: its main returns after the start-up, and the page drives the frames from then on.
+# The page checks a song folder a player adds with the game's own check (web_songs.cpp).
+target_sources(kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src/web_songs.cpp)
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap','_free','_kest_check_song_folder']"
   # The names begin with '$', which the build tools would take for their own variables: read
   # from a file.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json

@@ -61,6 +61,16 @@
     persisted: null,
     // Which lock keeps the game to one tab: 'locks' (the browser's) or 'heartbeat' (our own).
     lock: null,
+    // For the player's songs (songs.js): whether this tab may write the stored files now; a copy
+    // of the data folder to the storage, resolving to whether it (and any asked for meanwhile)
+    // succeeded; the last copy's error in words; and a restart of the game with its files saved.
+    mayWrite: () => mayWrite(),
+    saveFiles: () => {
+      sync();
+      return syncDone();
+    },
+    lastSaveError: () => describe(store.lastError),
+    restart: () => restart(),
   };
   window.kestrovan = page;
 
@@ -318,6 +328,12 @@
     }
     // Releases always reach the game: one it never saw pressed changes nothing there.
     if (event.type === 'keyup') return;
+    // Keys in the songs' dialog work its buttons and never reach the game
+    // (their releases do: one the game never saw pressed changes nothing there).
+    if (event.target instanceof Element && event.target.closest('#songs')) {
+      event.stopPropagation();
+      return;
+    }
     if (event.type === 'keypress') {
       if (lastDownToBrowser) event.stopPropagation();
       return;
@@ -845,6 +861,11 @@
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') saveNow();
   });
+  // A new start of the game (it reads the songs folder then): its files saved and copied first.
+  function restart() {
+    saveNow();
+    syncDone().then(() => location.reload());
+  }
   window.addEventListener('pagehide', () => {
     saveNow();
     // The heartbeat goes with the page, as the browser's lock does: a reload starts at once.
