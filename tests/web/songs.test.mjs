@@ -337,10 +337,63 @@ test('zips that cannot be added change nothing and say why', async () => {
       assert.deepEqual(await songFolders(page), folders, c.name);
       assert.deepEqual(await storedFiles(page), before, c.name);
     }
+    // The storage refuses the copy part way (a store over its quota, and no removal either): the
+    // copy keeps none of the files it did write, the page undoes the add, and the next save of
+    // the records goes through.
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      let puts = 0;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.kestFault && ++puts > 3) {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        }
+        return put.apply(this, args);
+      };
+      const remove = IDBObjectStore.prototype.delete;
+      IDBObjectStore.prototype.delete = function (...args) {
+        if (window.kestFault) throw new DOMException('Refused.', 'UnknownError');
+        return remove.apply(this, args);
+      };
+      navigator.storage.estimate = async () => ({ quota: 1e9, usage: 0 });
+      window.kestFault = true;
+    });
+    const refused = await addZips(page, [await zipFile('refused.zip', good)]);
+    assert.equal(refused.ok, false, refused.text);
+    assert.match(refused.text, /did not take them \(QuotaExceededError.*nothing was changed/i);
+    assert.deepEqual(await storedFiles(page), before, 'the failed copy kept none of it');
+    await page.evaluate(() => { window.kestFault = false; });
+    assert.deepEqual(await songFolders(page), folders, 'the page undid the add');
+    assert.equal(await page.evaluate(() => window.kestrovan.saveFiles()), true);
+    assert.deepEqual(await storedFiles(page), before, 'the storage holds none of it');
+
     // A bad folder's reasons are the game's own.
     const bad = await addZips(page, [await zipFile('bad-again.zip', cases[4].bytes)]);
     assert.ok(bad.bad[0].reasons.length > 0);
     assert.match(bad.bad[0].reasons.join('\n'), /Level/i);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a tab that could not read the storage at its start adds nothing and says why', async () => {
+  const browser = await launch('unreadable');
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const open = IDBFactory.prototype.open;
+      let failed = false;
+      IDBFactory.prototype.open = function (...args) {
+        if (failed) return open.apply(this, args);
+        failed = true;
+        throw new DOMException('The storage is not available.', 'UnknownError');
+      };
+    });
+    await page.goto(server.url);
+    await running(page);
+    const said = await addZips(page, [await zipFile('any.zip', makeZip(songEntries('Any/')))]);
+    assert.equal(said.ok, false);
+    assert.match(said.text, /could not be read at the start/);
+    assert.deepEqual(await songFolders(page), []);
   } finally {
     await browser.close();
   }
@@ -386,6 +439,20 @@ test('a zip with song.ini at its top is one song named after the zip; two folder
                                { timeout: 60000, polling: 50 });
     const picked = await page.evaluate(() => window.kestrovanSongs.last);
     assert.deepEqual(picked.added, ['Picked Song'], picked.text);
+
+    // A kept folder the game leaves out at its start (here one written past the page) is shown
+    // with the game's reasons from "bad-songs.txt".
+    await page.evaluate((dir) => {
+      FS.mkdirTree(dir);
+      FS.writeFile(dir + '/song.ini', '[Song]\nLevel=0\n');
+      return window.kestrovan.saveFiles();
+    }, `${DATA}/songs/Broken Later`);
+    await page.reload();
+    await running(page);
+    await page.waitForSelector('#songs-open', { visible: true, timeout: 5000 });
+    await page.click('#songs-open');
+    const shown = await page.$eval('#songs-list li[data-song="Broken Later"]', (e) => e.textContent);
+    assert.match(shown, /Left out of the song list at this start:.*Level/s);
   } finally {
     await browser.close();
   }

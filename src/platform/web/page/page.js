@@ -231,6 +231,31 @@
     }
   }
 
+  // A copy to IndexedDB is one transaction, but the storage's code lets it commit the files it
+  // did write when writing one failed (it only reports the failure): a song added with the
+  // records could then be kept in part. The transaction is aborted at the first failure instead,
+  // so a copy is kept whole or not at all.
+  function wholeCopies() {
+    if (typeof IDBFS === 'undefined' || IDBFS.kestWhole) return;
+    IDBFS.kestWhole = true;
+    for (const name of ['storeRemoteEntry', 'removeRemoteEntry']) {
+      const write = IDBFS[name];
+      IDBFS[name] = function (store, ...args) {
+        const callback = args.pop();
+        return write.call(this, store, ...args, (err) => {
+          if (err) {
+            try {
+              store.transaction.abort();
+            } catch {
+              // Already ended.
+            }
+          }
+          callback(err);
+        });
+      };
+    }
+  }
+
   function unreadWords(what) {
     return 'your settings and records could not be read from this browser\'s storage (' + what +
            '), and were left as they are';
@@ -780,6 +805,7 @@
         if (typeof specialHTMLTargets !== 'undefined') specialHTMLTargets['#canvas'] = sdlCanvas;
         // The data folder comes from IndexedDB before the game's main runs.
         FS.mkdir(DATA_DIR);
+        wholeCopies();
         FS.mount(IDBFS, {}, DATA_DIR);
         Module.addRunDependency('kestrovan-data');
         readStorage(() => Module.removeRunDependency('kestrovan-data'));
