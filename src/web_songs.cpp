@@ -3,6 +3,7 @@
 // the game will list at its next start, and says why of the others.
 #include <emscripten.h>
 
+#include <exception>
 #include <string>
 
 #include "chart/chart.h"
@@ -14,11 +15,17 @@ extern "C" {
 // them), then one "R<TAB>reason" line per reason; no reason lines for a good song.
 EMSCRIPTEN_KEEPALIVE const char* kest_check_song_folder(const char* dir) {
   static std::string answer;
-  const chart::PlayerSong song = chart::ReadSongFolder(dir != nullptr ? dir : "");
-  std::string title = song.normal.title1;
-  if (!song.normal.title2.empty()) title += (title.empty() ? "" : " ") + song.normal.title2;
-  answer = "T\t" + title + "\n";
-  for (const std::string& reason : song.reasons) answer += "R\t" + reason + "\n";
+  // The check names what it finds as reasons; anything it raises all the same is one more reason
+  // (never an error of the running game).
+  try {
+    const chart::PlayerSong song = chart::ReadSongFolder(dir != nullptr ? dir : "");
+    std::string title = song.normal.title1;
+    if (!song.normal.title2.empty()) title += (title.empty() ? "" : " ") + song.normal.title2;
+    answer = "T\t" + title + "\n";
+    for (const std::string& reason : song.reasons) answer += "R\t" + reason + "\n";
+  } catch (const std::exception&) {
+    answer = "T\t\nR\tthe folder could not be checked\n";
+  }
   return answer.c_str();
 }
 }

@@ -488,7 +488,7 @@
     }
     const song = { title: '', reasons: [] };
     for (const line of answer.split('\n')) {
-      if (line.startsWith('T\t')) song.title = line.slice(2);
+      if (line.startsWith('T\t')) song.title = line.slice(2).replace(/\s+/g, ' ').trim();
       else if (line.startsWith('R\t')) song.reasons.push(line.slice(2));
     }
     return song;
