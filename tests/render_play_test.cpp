@@ -8,7 +8,9 @@
 #include "app/app.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
+#include "platform/headless/headless.h"
 #include "play/play.h"
+#include "play_support.h"
 #include "render/render.h"
 #include "render_fixture.h"
 
@@ -246,6 +248,74 @@ TEST_F(PlayScreenTest, HitFlashRunsSevenFramesThenSwitchesOff) {
     frame();
     EXPECT_NE(TagAt(27, 136), kFlash);
     EXPECT_EQ(play::state.LaneFlash[1].FlashOn, c.on == 1 ? 0 : c.on);
+  }
+}
+
+// A play of a small chart run through the game's own frame step, with the fixture sheets: what
+// a strike's frames show is read back from the pictures the step presented, so the order of the
+// step's work (the flash drawn, then ended once its last frame was shown) is part of the test.
+class StrikeFramesTest : public play_support::PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    InstallSheets();
+  }
+  // A pixel of the frame the last step presented.
+  static uint32_t Shown(int x, int y) {
+    const std::vector<uint32_t>& frame = headless::S().lastFrame;
+    EXPECT_EQ(frame.size(), size_t{render::kScreenWidth} * render::kScreenHeight);
+    if (frame.empty()) return 0;
+    return frame[static_cast<size_t>(y) * render::kScreenWidth + x];
+  }
+};
+
+TEST_F(StrikeFramesTest, EachStrikeShowsItsHitFlashOnExactlyItsSevenFrames) {
+  struct Case {
+    const char* name;
+    int key;  // scan code of the lane's key
+    int32_t lane;
+    int x;                       // left column of the lane's flash
+    std::vector<int32_t> ticks;  // the lane's notes, each struck once the clock reaches it
+  } cases[] = {
+      {"middle lane, Z", 44, chart::kLane1, 27, {10}},
+      {"right lane, X", 45, chart::kLane2, 37, {10}},
+      {"wide lane, left Shift", 42, chart::kLane3, 13, {10}},
+      {"wide lane, Space", 57, chart::kLane3, 13, {10}},
+      // Struck again while its flash still shows: the flash starts over from its first picture.
+      {"struck again three ticks later", 44, chart::kLane1, 27, {10, 13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<chart::ChartEvent> notes;
+    for (int32_t tick : c.ticks) notes.push_back(play_support::Note(c.lane, tick, 1));
+    Load(notes);
+    size_t next = 0;             // the next note to strike
+    int32_t lastStrike = -1000;  // frame counter of the latest strike
+    int framesAfter = 0;
+    for (int frame = 1; framesAfter < play::kFlashFrames + 3; ++frame) {
+      ASSERT_LT(frame, 200) << "the notes were never struck";
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      // Press on the first frame after the clock reached the note, let go on the next.
+      const bool press = next < c.ticks.size() && headless::S().keys[c.key] == 0 &&
+                         play::state.CurrentTick >= c.ticks[next];
+      headless::S().keys[c.key] = press ? 0x80 : 0;
+      headless::S().clock = start + static_cast<uint32_t>(frame) * 50 / 3;
+      const int32_t greats = play::state.GreatCount;
+      app::StepFrame();
+      if (press) {
+        ASSERT_EQ(play::state.GreatCount, greats + 1) << "a strike on the note is GREAT";
+        lastStrike = flow::state.FrameCounter;
+        ++next;
+      }
+      if (next == c.ticks.size()) ++framesAfter;
+      const int32_t age = flow::state.FrameCounter - lastStrike;
+      if (age >= 0 && age < play::kFlashFrames) {
+        EXPECT_EQ(Shown(c.x, 136), Colour(kFlash, static_cast<uint32_t>(age)));
+        EXPECT_EQ(Shown(c.x + 7, 142), Colour(kFlash, static_cast<uint32_t>(age)));
+      } else {
+        EXPECT_NE(TagOf(Shown(c.x, 136)), kFlash);
+      }
+    }
   }
 }
 
