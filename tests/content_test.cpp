@@ -1,9 +1,12 @@
 // content_test.cpp: the generated songs in the build folder against the chart table, the
 // playability rules, the grading by level, the sound files and the size budget; when the chart
 // tool is built, the mix goals of every chart by its mix report; and, when the replay tool is
-// built, a perfect autoplay of every chart.
+// built, a perfect autoplay of every chart; and the song tables of docs/songs.md against the song
+// records and the built charts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -335,6 +338,147 @@ TEST(Content, PeakDensityNeverFallsAsTheLevelRises) {
           << a.entry->chartFile << " (level " << a.level << ") peaks above " << b.entry->chartFile
           << " (level " << b.level << ")";
     }
+}
+
+// ---- the song tables of docs/songs.md ---------------------------------------------------
+
+// The rows of the first Markdown table in text whose header starts with the given cells, each
+// row's cells trimmed (the header and the rule line left out).
+std::vector<std::vector<std::string>> DocTable(const std::string& text,
+                                               const std::vector<std::string>& header) {
+  auto cellsOf = [](const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < line.size(); ++i) {
+      if (line[i] != '|') {
+        cell += line[i];
+        continue;
+      }
+      const size_t from = cell.find_first_not_of(' '), to = cell.find_last_not_of(' ');
+      cells.push_back(from == std::string::npos ? "" : cell.substr(from, to - from + 1));
+      cell.clear();
+    }
+    return cells;
+  };
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  std::string line;
+  bool inTable = false;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] != '|') {
+      if (inTable) break;
+      continue;
+    }
+    std::vector<std::string> cells = cellsOf(line);
+    if (!inTable) {
+      inTable =
+          cells.size() >= header.size() && std::equal(header.begin(), header.end(), cells.begin());
+      if (inTable) std::getline(lines, line);  // the rule under the header
+      continue;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The banner's two lines as one text: the second line's indent goes.
+std::string Joined(const char* first, const char* second) {
+  std::string rest = second;
+  rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size()
+                                                                 : rest.find_first_not_of(' '));
+  return rest.empty() ? first : std::string(first) + " " + rest;
+}
+
+// The credit as the docs write it: a remix credit after a comma, a credit's second line after a
+// blank.
+std::string Credit(const chart::ChartRecord& r) {
+  const std::string second = r.artist2;
+  if (second.empty()) return r.artist1;
+  return std::string(r.artist1) + (second.rfind("rmx:", 0) == 0 ? ", " : " ") + second;
+}
+
+// A tempo cell without its remark: "131 (easing to 112)" is 131, "??? (168, 144 to 176)" is
+// "??? 168".
+std::string TempoOf(const std::string& cell) {
+  if (cell.rfind("??? (", 0) == 0) return "??? " + cell.substr(5, cell.find_first_of(",)") - 5);
+  return cell.substr(0, cell.find(" ("));
+}
+
+// A key as the docs write it ("F-sharp minor") as a pitch class and mode; -1 when unreadable.
+chart::Key DocKey(const std::string& cell) {
+  static const std::map<char, int> kNatural = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                               {'G', 7}, {'A', 9}, {'B', 11}};
+  std::istringstream in(cell);
+  std::string tonic, mode;
+  in >> tonic >> mode;
+  if (tonic.empty() || !kNatural.count(tonic[0])) return {-1, false};
+  int pc = kNatural.at(tonic[0]);
+  if (tonic.substr(1) == "-sharp") pc += 1;
+  if (tonic.substr(1) == "-flat") pc += 11;
+  return {pc % 12, mode == "minor"};
+}
+
+std::string SongsDoc() {
+  return testing_support::ReadText(std::string(KEST_SOURCE_DIR) + "/docs/songs.md");
+}
+
+TEST(SongDocs, TheSongListIsTheSongRecordsAndTheBuiltCharts) {
+  const std::string doc = SongsDoc();
+  ASSERT_FALSE(doc.empty()) << "docs/songs.md cannot be read";
+  std::vector<std::vector<std::string>> expected;
+  int row = 0;
+  for (const chart::SongRecord& song : chart::Songs()) {
+    for (bool alt : {false, true}) {
+      if (alt && !song.alt) continue;
+      const chart::ChartRecord& r = alt ? *song.alt : song.normal;
+      const int id = 2 * row + (alt ? 1 : 0);
+      const std::string tempo = std::to_string(chart::StartTempo(song, alt));
+      std::vector<std::string> cells = {std::to_string(row),
+                                        std::to_string(id),
+                                        Joined(r.title1, r.title2),
+                                        Credit(r),
+                                        r.tempoHidden ? "??? " + tempo : tempo,
+                                        std::to_string(r.level),
+                                        "?",
+                                        std::to_string(r.notes),
+                                        "?"};
+      if (const LoadedChart* c = Find(id)) {
+        const long seconds = std::lround(c->seconds);
+        char length[16], density[16];
+        std::snprintf(length, sizeof length, "%ld:%02ld", seconds / 60, seconds % 60);
+        std::snprintf(density, sizeof density, "%.2f", c->Density());
+        cells[6] = length;
+        cells[8] = density;
+      }
+      expected.push_back(cells);
+    }
+    ++row;
+  }
+  std::vector<std::vector<std::string>> table =
+      DocTable(doc, {"Row", "Chart", "Title", "Credit", "Tempo", "Level", "Length", "Notes"});
+  for (auto& cells : table)
+    if (cells.size() > 4) cells[4] = TempoOf(cells[4]);
+  EXPECT_EQ(table, expected) << "docs/songs.md, the song list";
+}
+
+TEST(SongDocs, TheBriefNamesEverySongWithItsKey) {
+  const std::string doc = SongsDoc();
+  ASSERT_FALSE(doc.empty()) << "docs/songs.md cannot be read";
+  std::vector<std::vector<std::string>> table =
+      DocTable(doc, {"Row", "Title", "Credit", "Style", "Mood", "Key"});
+  ASSERT_EQ(table.size(), chart::Songs().size()) << "docs/songs.md, the brief";
+  for (size_t i = 0; i < table.size(); ++i) {
+    const chart::SongRecord& song = chart::Songs()[i];
+    const std::vector<std::string>& cells = table[i];
+    SCOPED_TRACE(song.folder);
+    ASSERT_GE(cells.size(), 6u);
+    EXPECT_EQ(cells[0], std::to_string(i));
+    EXPECT_EQ(cells[1], Joined(song.normal.title1, song.normal.title2));
+    EXPECT_EQ(cells[2], Credit(song.normal));
+    const chart::Key key = chart::KeyOf(song.scale), doc = DocKey(cells[5]);
+    EXPECT_EQ(doc.tonic, key.tonic) << cells[5] << " against " << song.scale;
+    EXPECT_EQ(doc.minor, key.minor) << cells[5] << " against " << song.scale;
+  }
 }
 
 }  // namespace

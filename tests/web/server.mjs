@@ -1,6 +1,6 @@
 // server.mjs: a small static file server on 127.0.0.1 for the page's tests: the files of one
 // folder (symbolic links followed), with the types a browser needs to run the game, and the
-// headers the README asks of a server: validators (ETag, Last-Modified) and "Cache-Control:
+// headers docs/browser.md asks of a server: validators (ETag, Last-Modified) and "Cache-Control:
 // no-cache", so a browser may keep a file but asks before using it again (a 304 answers with no
 // body when it did not change).
 import { createServer } from 'node:http';
