@@ -13,7 +13,9 @@ import path from 'node:path';
 import { crc32, deflateRawSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from './server.mjs';
-import { BUTTON, fingers, launchPhone, openPhone, pictureToPage, tapAt, targets } from './phone.mjs';
+import {
+  BUTTON, fingers, launchPhone, openPhone, pictureToPage, tapAt, targets,
+} from './phone.mjs';
 
 const WEB_DIR = path.resolve(process.env.KEST_WEB_DIR || 'build/web');
 const CONTENT_DIR = process.env.KEST_CONTENT_DIR || path.resolve(WEB_DIR, '../release');
@@ -214,11 +216,18 @@ test('a zip added through the page is listed at the next start, played by key pr
   const browser = await launch(LIFE);
   try {
     const page = await open(browser);
+    const zip = makeZip(songEntries(example.name + '/'));
+    // The title of a start from the browser's caches, for the one with the song below.
+    await page.reload();
+    await running(page);
+    const titleMs = await page.evaluate(() => window.kestrovan.firstFrameMs);
     await page.waitForSelector('#songs-open', { visible: true, timeout: 5000 });
     await page.click('#songs-open');
     await page.waitForSelector('#songs[open]');
-    const said = await addZips(page, [await zipFile('my songs.zip',
-                                                    makeZip(songEntries(example.name + '/')))]);
+    const started = Date.now();
+    const said = await addZips(page, [await zipFile('my songs.zip', zip)]);
+    console.log(`figure: adding a zip of one song (${(zip.length / 1048576).toFixed(1)} MB): ` +
+                `${Date.now() - started} ms from the file input to the stored song`);
     assert.equal(said.ok, true, said.text);
     assert.deepEqual(said.added, [example.name]);
     assert.match(said.text, /next start/);
@@ -232,6 +241,9 @@ test('a zip added through the page is listed at the next start, played by key pr
     // The next start lists it after the built-in songs: End on the song list is its row.
     await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.click('#songs-restart')]);
     await running(page);
+    const withSong = await page.evaluate(() => window.kestrovan.firstFrameMs);
+    console.log(`figure: a reload's title after ${titleMs.toFixed(0)} ms without a song of the ` +
+                `player's, ${withSong.toFixed(0)} ms with the one added`);
     assert.equal(await readText(page, 'bad-songs.txt'), null, 'no folder was left out');
     await frames(page, 20);
     await press(page, 'Space');
@@ -320,7 +332,7 @@ test('zips that cannot be added change nothing and say why', async () => {
                                                      link: true }]),
         says: /link/ },
       { name: 'too-large.zip', bytes: good, quota: { quota: 3e6, usage: 2.9e6 },
-        says: /would take [\d.]+ MB of this browser's storage for this page, which has 98 KB left/ },
+        says: /would take [\d.]+ MB of this browser's storage for this page, which has 98 KB/ },
     ];
     const before = await storedFiles(page);
     const folders = await songFolders(page);
@@ -400,7 +412,8 @@ test('a tab that could not read the storage at its start adds nothing and says w
 });
 
 test('a zip with song.ini at its top is one song named after the zip; two folders and a bad ' +
-     'one add the good ones and name the bad one; a dropped zip and a picked folder are added',
+     'one add the good ones and name the bad one; a name again replaces its song; a dropped zip ' +
+     'and a picked folder are added; a kept folder the game leaves out shows why',
      async () => {
   const browser = await launch('shapes');
   try {
@@ -415,6 +428,15 @@ test('a zip with song.ini at its top is one song named after the zip; two folder
     assert.deepEqual(mixed.added.sort(), ['One', 'Two']);
     assert.deepEqual(mixed.bad.map((b) => b.name), ['Bad']);
     assert.match(mixed.text, /Left out/);
+    assert.deepEqual(await songFolders(page), ['One', 'Top Level', 'Two']);
+    // The same folder name again replaces the kept song.
+    const ini = example.files.find((f) => f.name === 'song.ini').data.toString('utf8')
+      .replace(/^Title=.*$/m, 'Title=Second Take');
+    const second = makeZip(songEntries('One/', { 'song.ini': ini }));
+    const again = await addZips(page, [await zipFile('again.zip', second)]);
+    assert.equal(again.ok, true, again.text);
+    assert.match(again.text, /in place of the older One/);
+    assert.match(await readText(page, 'songs/One/song.ini'), /Title=Second Take/);
     assert.deepEqual(await songFolders(page), ['One', 'Top Level', 'Two']);
 
     // A zip dropped on the page, and a folder through the folder picker.
@@ -451,7 +473,8 @@ test('a zip with song.ini at its top is one song named after the zip; two folder
     await running(page);
     await page.waitForSelector('#songs-open', { visible: true, timeout: 5000 });
     await page.click('#songs-open');
-    const shown = await page.$eval('#songs-list li[data-song="Broken Later"]', (e) => e.textContent);
+    const shown = await page.$eval('#songs-list li[data-song="Broken Later"]',
+                                   (e) => e.textContent);
     assert.match(shown, /Left out of the song list at this start:.*Level/s);
   } finally {
     await browser.close();

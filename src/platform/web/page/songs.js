@@ -92,7 +92,9 @@
       <input type="file" id="songs-folder" webkitdirectory hidden>
     </div>
     <p id="songs-result" role="status"></p>
-    <div class="row"><button type="button" id="songs-restart" hidden>Restart the game now</button></div>
+    <div class="row">
+      <button type="button" id="songs-restart" hidden>Restart the game now</button>
+    </div>
     <h2>Kept in this browser</h2>
     <ul id="songs-list"></ul>
     <form method="dialog"><button id="songs-close" value="close">Close</button></form>`;
@@ -169,7 +171,8 @@
       else if (item.getAsFile()) loose.push(item.getAsFile());
     }
     for (const file of loose) {
-      if (/\.zip$/i.test(file.name) || file.type === 'application/zip') sources.push(zipSource(file));
+      const zip = /\.zip$/i.test(file.name) || file.type === 'application/zip';
+      if (zip) sources.push(zipSource(file));
     }
     openSongs();
     if (sources.length === 0) {
@@ -225,7 +228,8 @@
     if (depth > 16) throw new AddError(`${path} lies too deep`);
     if (entry.isFile) {
       const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
-      out.push({ path, size: file.size, read: async () => new Uint8Array(await file.arrayBuffer()) });
+      const read = async () => new Uint8Array(await file.arrayBuffer());
+      out.push({ path, size: file.size, read });
       return;
     }
     if (!entry.isDirectory) return;
@@ -259,8 +263,8 @@
     const dirSize = view.getUint32(end + 12, true);
     const dirStart = view.getUint32(end + 16, true);
     if (count === 0xffff || dirStart === 0xffffffff) {
-      throw new AddError(`${name} is a zip of the 64-bit kind, which is larger than the page takes ` +
-                         `(${mb(MAX_INPUT_BYTES)} at most)`);
+      throw new AddError(`${name} is a zip of the 64-bit kind, which is larger than the page ` +
+                         `takes (${mb(MAX_INPUT_BYTES)} at most)`);
     }
     if (count > MAX_ENTRIES) throw new AddError(`${name} holds more than ${MAX_ENTRIES} entries`);
     if (dirStart + dirSize > end) throw damaged('its directory lies outside the file');
@@ -584,7 +588,9 @@
     const names = new Set();
     for (const folder of folders) {
       let name = folder.name;
-      for (let n = 2; names.has(name.toLowerCase()); ++n) name = folderName(`${folder.name} (${n})`);
+      for (let n = 2; names.has(name.toLowerCase()); ++n) {
+        name = folderName(`${folder.name} (${n})`);
+      }
       names.add(name.toLowerCase());
       folder.name = name;
     }
