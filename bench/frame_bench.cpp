@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/store.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace {
@@ -26,11 +26,11 @@ void PrepareChart() {
   app::ResetAllState();
   headless::Reset();
   headless::S().yieldStepMs = 0;
-  app::state.AppDir = std::string(KEST_BUILD_DIR) + "/";
+  platform::folders.AppDir = std::string(KEST_BUILD_DIR) + "/";
   std::copy(app::kDefaultKeyConfig, app::kDefaultKeyConfig + app::kBindingSlots,
             app::store.KeyConfig);
   render::CreateBackBuffer();
-  render::LoadSheets(app::state.AppDir);
+  render::LoadSheets(platform::folders.AppDir);
   chart::FillSongList();
   chart::state.SelectedChart = kHardestChart;
   flow::EnterPlay(chart::LoadBMS);

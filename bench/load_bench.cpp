@@ -11,7 +11,7 @@ namespace {
 void BM_LoadBMS(benchmark::State& state) {
   app::ResetAllState();
   headless::Reset();
-  app::state.AppDir = std::string(KEST_BUILD_DIR) + "/";
+  platform::folders.AppDir = std::string(KEST_BUILD_DIR) + "/";
   chart::state.SelectedChart = static_cast<int16_t>(state.range(0));
   for (auto _ : state) chart::LoadBMS();
   const chart::ChartEntry* entry = chart::FindChart(chart::state.SelectedChart);

@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
-#include "app/store.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace {
@@ -48,7 +48,7 @@ void LayOutBusyPlay() {
   play::state.PoorCount = 8;
   play::state.Score = 87654.5;
   play::state.Gauge = 92;
-  play::state.LastJudge = play::kJudgeTightGreat;
+  play::state.LastJudge = chart::kJudgeTightGreat;
   flow::state.SceneState = flow::Play;
   flow::state.FrameCounter = 1000;
 }

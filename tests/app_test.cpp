@@ -1,10 +1,10 @@
 // app_test.cpp: the frame loop's pacing, the one exit path and its error report.
 #include <climits>
 
-#include "app/store.h"
 #include "fixture.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
+#include "records/store.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/store.h"
 #include "fixture.h"
 #include "platform/platform.h"
+#include "records/store.h"
 
 namespace {
 

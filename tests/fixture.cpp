@@ -125,8 +125,8 @@ void GameTest::ResetState() {
   headless::Reset();
   platform::Faults() = platform::FileFaults{};
   headless::S().programDir = dir.path;
-  app::state.AppDir = dir.path + "/";
-  app::state.DataDir = dir.path + "/";
+  platform::folders.AppDir = dir.path + "/";
+  platform::folders.DataDir = dir.path + "/";
 }
 
 void GameTest::TearDown() {

@@ -216,7 +216,7 @@ TEST_F(FlowScenario, APlayWaitsWithTheWipeClosedUntilItsSongHasArrived) {
     EXPECT_EQ(headless::S().expectedContent[row], chart::state.SongList[row].Folder) << row;
 
   // The game's own content (the build folder links it in).
-  app::state.AppDir = testing_support::BuildDir() + "/";
+  platform::folders.AppDir = testing_support::BuildDir() + "/";
   EnterSelect();
   Frame();
   const std::string folder = chart::state.SongList[0].Folder;

@@ -100,7 +100,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
       play::state.Combo = 7;
   play::state.Score = 5.0;
   play::state.Gauge = 90.0;
-  play::state.LastJudge = play::kJudgeGood;
+  play::state.LastJudge = chart::kJudgeGood;
   chart::state.SelectedChart = 27;
   flow::state.SceneState = flow::SelectToPlay;
   flow::state.FrameCounter = 21;
@@ -111,7 +111,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
             0);
   EXPECT_EQ(play::state.Score, 0.0);
   EXPECT_EQ(play::state.Gauge, 22.0);
-  EXPECT_EQ(play::state.LastJudge, play::kJudgeNone);
+  EXPECT_EQ(play::state.LastJudge, chart::kJudgeNone);
   play::state.CurrentTick = 9;
   play::state.NextTickTime = 3.0;
   play::state.ScanStart = 4;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/store.h"
 #include "chart/chart.h"
 #include "fixture.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace input_scenario {
@@ -18,7 +18,6 @@ class MenuScenario : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    app::state.BaseCaption = "Kestrovan VANTREL";
     for (int i = 0; i < 6; ++i) app::store.KeyConfig[i] = app::kDefaultKeyConfig[i];
     chart::FillSongList();
     input::state.TitleCursorTargetY = 121;

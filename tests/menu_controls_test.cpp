@@ -244,7 +244,7 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
     EXPECT_EQ(testing_support::RunUntilExit([] { Frame(); }), 0);
     EXPECT_EQ(app::state.LastExit.number, 0);
     EXPECT_EQ(app::state.LastExit.procedure, "");
-    EXPECT_FALSE(platform::FileExists(app::state.AppDir + "error.txt"));
+    EXPECT_FALSE(platform::FileExists(platform::folders.AppDir + "error.txt"));
   }
 }
 

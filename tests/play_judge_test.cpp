@@ -25,7 +25,7 @@ TEST_F(PlayJudge, WindowsAreMillisecondsRoundedToTicksHalvesToEven) {
   };
   for (const Case& c : cases)
     for (int code = 1; code <= 5; ++code)
-      EXPECT_EQ(play::JudgeWindowTicks(code, 60000.0 / c.bpm / 48), c.ticks[code - 1])
+      EXPECT_EQ(chart::JudgeWindowTicks(code, 60000.0 / c.bpm / 48), c.ticks[code - 1])
           << c.bpm << " BPM, code " << code;
 }
 
@@ -39,12 +39,12 @@ TEST_F(PlayJudge, EachWindowAppliesItsRowOfTheTable) {
     int16_t judge;
   };
   const Effect byCode[6] = {
-      {0, 0, 0, 0, 3, 1000, 50, 1, 0, play::kJudgeNone},          // beyond every window
-      {1, 0, 0, 0, 4, 26000, 100, 0, 1, play::kJudgeTightGreat},  // GREAT, tight: +200 / N
-      {1, 0, 0, 0, 4, 26000, 112.5, 0, 1, play::kJudgeGreat},     // GREAT: +250 / N
-      {0, 1, 0, 0, 4, 6000, 62.5, 0, 1, play::kJudgeGood},        // GOOD
-      {0, 0, 1, 0, 0, 1000, 48, 0, 0, play::kJudgeBad},           // BAD: combo lost
-      {0, 0, 0, 1, 3, 1000, 48, -1, 0, play::kJudgePoor},         // POOR: combo kept, note marked
+      {0, 0, 0, 0, 3, 1000, 50, 1, 0, chart::kJudgeNone},          // beyond every window
+      {1, 0, 0, 0, 4, 26000, 100, 0, 1, chart::kJudgeTightGreat},  // GREAT, tight: +200 / N
+      {1, 0, 0, 0, 4, 26000, 112.5, 0, 1, chart::kJudgeGreat},     // GREAT: +250 / N
+      {0, 1, 0, 0, 4, 6000, 62.5, 0, 1, chart::kJudgeGood},        // GOOD
+      {0, 0, 1, 0, 0, 1000, 48, 0, 0, chart::kJudgeBad},           // BAD: combo lost
+      {0, 0, 0, 1, 3, 1000, 48, -1, 0, chart::kJudgePoor},         // POOR: combo kept, note marked
   };
   struct Case {
     int32_t offset;  // press tick minus note tick
@@ -190,7 +190,7 @@ TEST_F(PlayJudge, AnEmptyPoorMarksTheNoteWhichStillScoresWhenHitOnTime) {
   EXPECT_EQ(play::state.Combo, 5);
   EXPECT_DOUBLE_EQ(play::state.Gauge, 20.0);
   EXPECT_EQ(chart::state.ChartEvents[1].Pending, -1);
-  EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
+  EXPECT_EQ(play::state.LastJudge, chart::kJudgePoor);
   AtTick(200);
   play::KeyJudge(11);
   EXPECT_EQ(play::state.GreatCount, 1);
@@ -227,13 +227,13 @@ TEST_F(PlayJudge, AnEmptyPoorPlaysTheLanesLastReachedNoteWhenThatIsNearer) {
 
 TEST_F(PlayJudge, APressBeyondEveryWindowOnlyRefreshesTheDisplayAndPlaysTheSound) {
   Load({Bg(0, 9), Note(11, 1000, 5)});
-  play::state.LastJudge = play::kJudgeGreat;
+  play::state.LastJudge = chart::kJudgeGreat;
   play::state.LastJudgeTime = start;
   play::state.Combo = 3;
   headless::S().clock = start + 50;
   AtTick(10);
   play::KeyJudge(11);
-  EXPECT_EQ(play::state.LastJudge, play::kJudgeGreat);
+  EXPECT_EQ(play::state.LastJudge, chart::kJudgeGreat);
   EXPECT_EQ(play::state.LastJudgeTime, start + 50);
   EXPECT_EQ(sounds, std::vector<int16_t>{5});
   EXPECT_EQ(

@@ -15,7 +15,7 @@ class PlayResult : public PlayTest {
  protected:
   // The record of a chart as "score.ini" holds it now.
   bool StoredRecord(int chartId, int32_t& bestScore, int16_t& lamp) {
-    std::vector<uint8_t> bytes = testing_support::ReadBytes(app::state.AppDir + "score.ini");
+    std::vector<uint8_t> bytes = testing_support::ReadBytes(platform::folders.AppDir + "score.ini");
     if (bytes.size() < static_cast<size_t>(app::kScoreFileBytes)) return false;
     const uint8_t* r = bytes.data() + chartId * app::kScoreRecordBytes;
     bestScore =
@@ -153,7 +153,7 @@ TEST_F(PlayResult, AnUnchangedRecordWritesNothing) {
   play::state.GreatCount = 10;
   play::state.Score = 100000;
   play::HiScoreCheck();
-  EXPECT_FALSE(platform::FileExists(app::state.AppDir + "score.ini"));
+  EXPECT_FALSE(platform::FileExists(platform::folders.AppDir + "score.ini"));
 }
 
 TEST_F(PlayResult, AFailedWriteIsNoError) {
@@ -193,7 +193,7 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   EXPECT_EQ(app::store.ScoreTable[4].BestScore, 1234);
   EXPECT_EQ(app::store.ScoreTable[4].ClearLamp, 2);
   EXPECT_EQ(app::store.ScoreTable[4].BestPoor, 4);
-  EXPECT_FALSE(platform::FileExists(app::state.AppDir + "score.ini"));
+  EXPECT_FALSE(platform::FileExists(platform::folders.AppDir + "score.ini"));
 }
 
 TEST_F(PlayResult, AChartIdOutsideTheTableIsError9) {

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/store.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "fixture.h"
@@ -13,6 +12,7 @@
 #include "input/input.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
+#include "records/store.h"
 
 namespace play_support {
 

@@ -108,7 +108,7 @@ TEST_F(PlayClock, OneStepCatchesUpAfterAStallAndCountsTheNotesThatWentBy) {
   EXPECT_EQ(play::state.PoorCount, 2);
   EXPECT_DOUBLE_EQ(play::state.Gauge, 10.0);
   EXPECT_EQ(play::state.Combo, 0);
-  EXPECT_EQ(play::state.LastJudge, play::kJudgePoor);
+  EXPECT_EQ(play::state.LastJudge, chart::kJudgePoor);
   EXPECT_EQ(play::state.LastJudgeTime, start + 600);
   EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0);
   EXPECT_EQ(chart::state.ChartEvents[2].Pending, 0);
@@ -141,13 +141,13 @@ TEST_F(PlayClock, ANoteGoesMissed467MsAfterItsTick) {
     play::state.Combo = 7;
     StepAt(c.lastSafeMs);
     EXPECT_EQ(chart::state.ChartEvents[1].Pending, c.pending) << c.name;
-    EXPECT_EQ(play::state.LastJudge, play::kJudgeNone) << c.name;
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgeNone) << c.name;
     StepAt(c.missMs);
     EXPECT_EQ(chart::state.ChartEvents[1].Pending, 0) << c.name;
     EXPECT_EQ(play::state.PoorCount, c.poor) << c.name;
     EXPECT_DOUBLE_EQ(play::state.Gauge, c.gauge) << c.name;
     EXPECT_EQ(play::state.Combo, 0) << c.name;
-    EXPECT_EQ(play::state.LastJudge, play::kJudgePoor) << c.name;
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgePoor) << c.name;
     EXPECT_EQ(play::state.LastJudgeTime, start + c.missMs) << c.name;
   }
 }
@@ -156,18 +156,18 @@ TEST_F(PlayClock, TheJudgementGoesOut1000MsAfterItWasLastSetOrRefreshed) {
   for (uint32_t t0 : {1000u, 0xFFFFFFFFu - 500u}) {
     // A far note: a press now is beyond every window and only refreshes the display.
     Load({Bg(0, 1), Note(11, 4000, 5)}, 125, 100, -1, t0);
-    play::state.LastJudge = play::kJudgeGood;
+    play::state.LastJudge = chart::kJudgeGood;
     play::state.LastJudgeTime = start + 100;
     StepAt(1099);
-    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << t0;
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgeGood) << t0;
     headless::S().clock = start + 900;
     play::KeyJudge(11);
     StepAt(1100);
-    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << "refreshed at 900 (t0 " << t0 << ")";
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgeGood) << "refreshed at 900 (t0 " << t0 << ")";
     StepAt(1899);
-    EXPECT_EQ(play::state.LastJudge, play::kJudgeGood) << t0;
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgeGood) << t0;
     StepAt(1900);
-    EXPECT_EQ(play::state.LastJudge, play::kJudgeNone) << t0;
+    EXPECT_EQ(play::state.LastJudge, chart::kJudgeNone) << t0;
   }
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/store.h"
 #include "chart/chart.h"
 #include "fixture.h"
 #include "flow/flow.h"
@@ -20,6 +19,7 @@
 #include "platform/common/formats.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace {
@@ -374,7 +374,7 @@ TEST_F(PlayerSongs, RecordsAreKeptByTheChartsDigest) {
   fs::rename(fs::u8path(Folder("one")), fs::u8path(Folder("renamed")));
   WriteBytes(Folder("two") + "/song.kvn", SmallChart({{chart::kBackground, 700, 1, 700, 0}}));
   app::ResetAllState();
-  app::state.DataDir = dir.path + "/";
+  platform::folders.DataDir = dir.path + "/";
   chart::FillSongList();
   app::LoadPlayerRecords();
   ASSERT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()) + 2);

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "app/app.h"
-#include "app/store.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "records/store.h"
 #include "render/render.h"
 #include "render_fixture.h"
 

@@ -1,7 +1,7 @@
 // settings_test.cpp: "kest.ini" and "score.ini": reading, defaults, the bounded retry, saving.
-#include "app/store.h"
 #include "fixture.h"
 #include "platform/platform.h"
+#include "records/store.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ class StartUp : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    app::state.AppDir.clear();  // StartUp finds it itself
+    platform::folders.AppDir.clear();  // StartUp finds it itself
   }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
@@ -30,7 +30,7 @@ class StartUp : public GameTest {
 TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   testing_support::LinkContent(dir.path);
   EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), -1);
-  EXPECT_EQ(app::state.AppDir, dir.path + "/");
+  EXPECT_EQ(platform::folders.AppDir, dir.path + "/");
   EXPECT_EQ(headless::S().caption, "Kestrovan VANTREL");
   EXPECT_TRUE(headless::S().windowShown);
   EXPECT_EQ(headless::S().clientWidth, 120);
@@ -50,8 +50,8 @@ TEST_F(StartUp, ReadsTheContentFromTheProgramFolderAndWritesInTheDataFolder) {
   headless::S().programDir = testing_support::BuildDir();
   headless::S().dataDir = dir.path;
   EXPECT_EQ(RunUntilExit([] { app::StartUp(); }), -1);
-  EXPECT_EQ(app::state.AppDir, testing_support::BuildDir() + "/");
-  EXPECT_EQ(app::state.DataDir, dir.path + "/");
+  EXPECT_EQ(platform::folders.AppDir, testing_support::BuildDir() + "/");
+  EXPECT_EQ(platform::folders.DataDir, dir.path + "/");
   EXPECT_EQ(chart::state.SongList.size(), 14u);
   EXPECT_EQ(Files(), (std::vector<std::string>{"kest.ini", "score.ini"}));
   EXPECT_FALSE(platform::FileExists(testing_support::BuildDir() + "/kest.ini"));

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
-#include "app/store.h"
 #include "chart/chart.h"
+#include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace app {
@@ -17,7 +18,7 @@ State state;
 
 int32_t FrameBudget(int32_t frameCounter) {
   // The remainder of a negative counter is negative or zero; both map into the table.
-  return kFrameBudgets[(frameCounter % 3 + 3) % 3];
+  return chart::kFrameBudgets[(frameCounter % 3 + 3) % 3];
 }
 
 void YieldToSystem() {
@@ -112,10 +113,9 @@ void StartUp() {
     auto withSlash = [](std::string dir) {
       return dir.empty() || dir.back() != '/' ? dir + '/' : dir;
     };
-    state.AppDir = withSlash(programDir);
-    state.DataDir = withSlash(data.dir);
-    state.BaseCaption = "Kestrovan VANTREL";
-    platform::CreateWindow(state.BaseCaption);
+    platform::folders.AppDir = withSlash(programDir);
+    platform::folders.DataDir = withSlash(data.dir);
+    platform::CreateWindow(input::kBaseCaption);
     LoadSettings();
     platform::ShowWindow();
     if (platform::IsWindowActive()) platform::AcquireKeyboard();
@@ -123,7 +123,7 @@ void StartUp() {
     platform::SetClientSize(render::kScreenWidth, render::kScreenHeight);
     input::ResetTitleCursor();
     render::CreateBackBuffer();
-    render::LoadSheets(state.AppDir);
+    render::LoadSheets(platform::folders.AppDir);
     platform::OpenAudio();
     chart::FillSongList();
     LoadPlayerRecords();
@@ -171,7 +171,7 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
       std::string date, time;
       platform::DateTimeTexts(date, time);
       platform::AppendFile(
-          app::state.DataDir + "error.txt",
+          platform::folders.DataDir + "error.txt",
           app::ErrorReportLine(date, time, number, description, procedure) + "\r\n");
     });
     step([&] {
@@ -189,6 +189,7 @@ namespace app {
 
 void ResetAllState() {
   state = State{};
+  platform::folders = platform::Folders{};
   store = Store{};
   flow::ResetState();
   chart::ResetState();

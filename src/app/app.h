@@ -19,9 +19,6 @@ struct ExitRecord {
 
 // The shell's state. One instance, empty at process start; a reset assigns a fresh State.
 struct State {
-  std::string AppDir;           // program folder (pictures and sounds), ending in '/'
-  std::string DataDir;          // folder of the files the game writes, ending in '/'
-  std::string BaseCaption;      // "Kestrovan VANTREL"
   uint32_t FrameStartTime = 0;  // millisecond clock reading at the start of this frame
   bool StartUpDone = false;     // true once StartUp ran to its end
   bool HostStarted = false;     // a host driving the frames ran the first one (due at once)
@@ -31,10 +28,6 @@ extern State state;
 
 // Entry procedure: StartUp, then one frame after another until ErrorExit ends the process.
 void Main();
-
-// The frame budgets in ms, in the order the frames take them: frame k (FrameCounter after the
-// dispatchers) gets kFrameBudgets[k % 3], so three frames take 50 ms, 60 frames a second.
-inline constexpr int32_t kFrameBudgets[3] = {16, 17, 17};
 
 // One frame's work in its fixed order, without the pacing: yield (a close request ends the
 // program here), count the frame, note its start time, KeyMain (controls in), CountMain (the

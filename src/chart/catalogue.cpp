@@ -1,6 +1,6 @@
 // catalogue.cpp: the catalogue rows and the chart table, made from the song records, and the
 // chart loader.
-#include "app/app.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "chart/timeline.h"
 #include "platform/common/formats.h"
@@ -97,12 +97,12 @@ void FillSongList() {
   platform::ExpectContent(folders);
 
   // What the last start found: folders unchanged since are not read again.
-  const std::string cachePath = app::state.DataDir + "song-cache.txt";
+  const std::string cachePath = platform::folders.DataDir + "song-cache.txt";
   std::vector<uint8_t> cached;
   if (platform::FileExists(cachePath)) platform::ReadFile(cachePath, cached);
   const SongCache last = ParseSongCache(std::string(cached.begin(), cached.end()));
   SongCache now;
-  SongScan scan = ScanSongs(app::state.DataDir + kSongsFolder, &last, &now);
+  SongScan scan = ScanSongs(platform::folders.DataDir + kSongsFolder, &last, &now);
   const std::string cache = SongCacheText(now, platform::TextLineEnd());
   if (now.byFolder.empty()) {
     if (!cached.empty()) platform::RemoveFile(cachePath);
@@ -112,7 +112,7 @@ void FillSongList() {
   for (const PlayerSong& song : scan.good)
     state.SongList.push_back(PlayerRow(song, static_cast<int32_t>(state.SongList.size())));
   // Written at every start, so it names what is wrong now; a failed write only loses the list.
-  const std::string badSongs = app::state.DataDir + "bad-songs.txt";
+  const std::string badSongs = platform::folders.DataDir + "bad-songs.txt";
   if (scan.bad.empty()) {
     if (platform::FileExists(badSongs)) platform::RemoveFile(badSongs);
   } else {
@@ -247,7 +247,7 @@ void LoadBMS() {
       return;
     }
     if (const ChartEntry* entry = FindChart(state.SelectedChart))
-      LoadChart(*entry, app::state.AppDir + "sound/" + entry->folder + "/");
+      LoadChart(*entry, platform::folders.AppDir + "sound/" + entry->folder + "/");
   });
 }
 

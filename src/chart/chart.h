@@ -27,6 +27,10 @@ struct MeasureSpan {
   int32_t Start;   // first tick of the measure
   int32_t Length;  // in ticks
 };
+// The screen row of the judgement line. A chart file stores each bar line's starting row counted
+// on it (bars move a row per 2 ticks), so the row belongs to the format; the play screen draws
+// its judgement line on the same row.
+constexpr int32_t kJudgementRow = 139;
 struct BarLine {
   int32_t Reserved1;
   int32_t Tick;  // the measure's first tick

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "chart/chart.h"
+#include "chart/judge.h"
 #include "chart/timeline.h"
-#include "play/judge.h"
 
 namespace chart {
 
@@ -150,7 +149,7 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
     std::vector<double> frameMs{0};
     frameMs.reserve(static_cast<size_t>((endMs + 1000) / 16) + 2);
     while (frameMs.back() < endMs + 1000)
-      frameMs.push_back(frameMs.back() + app::kFrameBudgets[(phase + frameMs.size()) % 3]);
+      frameMs.push_back(frameMs.back() + kFrameBudgets[(phase + frameMs.size()) % 3]);
     // The tick count each frame's press sees, and the GREAT window at that tick's length,
     // walked once along the timeline: a long chart has thousands of frames and notes.
     std::vector<int32_t> ticksAt(frameMs.size()), greatAt(frameMs.size());
@@ -168,7 +167,7 @@ std::vector<std::string> CheckChart(const ChartData& c, int bpm, const ChartEntr
           std::min(static_cast<size_t>(std::max(0, ticksAt[f] - 1)), tl.msPerTick.size() - 1);
       if (tl.msPerTick[tick] != windowMspt) {
         windowMspt = tl.msPerTick[tick];
-        window = play::JudgeWindowTicks(play::kJudgeGreat, windowMspt);
+        window = chart::JudgeWindowTicks(chart::kJudgeGreat, windowMspt);
       }
       greatAt[f] = window;
     }

@@ -5,7 +5,6 @@
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "platform/platform.h"
-#include "render/layout.h"
 
 namespace chart {
 
@@ -92,15 +91,14 @@ void ReadChartBytes(const std::vector<uint8_t>& bytes, const std::string& path) 
 }
 
 int32_t BarRowAt(int32_t barTick, int32_t currentTick) {
-  return base::Sub32(render::screen::kJudgementRow,
-                     base::Div32(base::Sub32(barTick, currentTick), 2));
+  return base::Sub32(kJudgementRow, base::Div32(base::Sub32(barTick, currentTick), 2));
 }
 
 bool MoveBarLine(int32_t b, int32_t currentTick) {
   BarLine& bar = state.BarLines[base::CheckIndex(b, 0, kMaxMeasures - 1)];
   bar.ScreenY = BarRowAt(bar.Tick, currentTick);
   // A bar line is drawn one row below its ScreenY: from 138 on it would lie on the judgement row.
-  if (bar.ScreenY >= render::screen::kJudgementRow - 1 && bar.Visible != 0) {
+  if (bar.ScreenY >= kJudgementRow - 1 && bar.Visible != 0) {
     bar.Visible = 0;
     return true;
   }

@@ -12,6 +12,11 @@ namespace chart {
 
 constexpr int32_t kTicksPerBeat = 48;
 
+// The frame budgets in ms, in the order the frames take them: frame k (FrameCounter after the
+// dispatchers) gets kFrameBudgets[k % 3], so three frames take 50 ms, 60 frames a second; the
+// chart checks time the frames the same way.
+inline constexpr int32_t kFrameBudgets[3] = {16, 17, 17};
+
 // Length of one tick in milliseconds at a tempo in beats per minute. A negative tempo would run
 // the clock backwards and never catch up, so it is error 5; a tempo of 0 is error 11.
 double TickLength(int32_t bpm);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/store.h"
 #include "base/checked.h"
+#include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/layout.h"
 
 namespace input {
@@ -356,7 +356,7 @@ void SetZoom(int16_t step) {
   const ZoomStep& zoom = kZoomSteps[step];
   platform::SetClientSize(zoom.width, zoom.height);
   state.ZoomLevel = step;
-  platform::SetCaption(app::state.BaseCaption + zoom.suffix);
+  platform::SetCaption(std::string(kBaseCaption) + zoom.suffix);
 }
 
 void KeyTitle() {

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "app/controls.h"
+#include "records/controls.h"
 
 namespace input {
+
+// The window's caption; each zoom step adds its suffix.
+inline constexpr char kBaseCaption[] = "Kestrovan VANTREL";
 
 struct JoyStateRecord {
   int32_t lX;

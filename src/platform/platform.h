@@ -64,6 +64,15 @@ struct DataFolder {
 };
 DataFolder ChooseDataFolder(const std::string& programDir);
 
+// The folders the game runs with, each ending in '/': the program folder (pictures and sounds)
+// and the data folder (the files the game writes). The start-up sets them; tools and tests may
+// set them too. Empty until then.
+struct Folders {
+  std::string AppDir;
+  std::string DataDir;
+};
+extern Folders folders;
+
 // The choice itself: the program folder, else the user's folder, whichever canUse (which may
 // create the folder) accepts first; else the program folder, not writable.
 DataFolder PickDataFolder(const std::string& programDir, const std::string& userDir,
@@ -228,8 +237,8 @@ bool ReadFilePart(const std::string& path, uint64_t offset, size_t count,
 // One name in a folder, as the folder lists it, without following links.
 struct FolderEntry {
   enum Kind { kFile, kFolder, kLink, kOther };
-  std::string name;    // UTF-8, without the folder
-  Kind kind = kOther;  // a symbolic link (a junction or other reparse point on Windows) is kLink
+  std::string name;      // UTF-8, without the folder
+  Kind kind = kOther;    // a symbolic link (a junction or other reparse point on Windows) is kLink
   uint64_t size = 0;     // bytes, for a file
   int64_t modified = 0;  // when it was last written, in the system's own finest unit
 };

@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-#include "app/store.h"
 #include "base/checked.h"
 #include "base/errors.h"
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
+#include "records/store.h"
 
 namespace play {
 
@@ -79,7 +79,7 @@ void ProcessTick() {
     const chart::ChartEvent& e = EventAt(i);
     double behind = static_cast<double>(base::Sub32(state.CurrentTick, e.Tick));
     if (behind >= kMissMs / chart::state.MsPerTick && e.Kind >= chart::kLane1 && e.Pending != 0) {
-      state.LastJudge = kJudgePoor;
+      state.LastJudge = chart::kJudgePoor;
       state.LastJudgeTime = platform::Clock();
       // A note already charged with an empty POOR shows the miss but is not counted again.
       if (e.Pending > 0) {
@@ -114,7 +114,7 @@ void CountPlay() {
     chart::ApplyTempo();
     const uint32_t now = platform::Clock();
     if (static_cast<uint32_t>(now - state.LastJudgeTime) >= kJudgeShowMs)
-      state.LastJudge = kJudgeNone;
+      state.LastJudge = chart::kJudgeNone;
 
     // Clock differences are taken modulo 2^32, so the wrap of the millisecond clock is harmless.
     const double elapsed = static_cast<double>(static_cast<uint32_t>(now - state.PlayStartTime));
@@ -161,7 +161,7 @@ void KeyJudge(int32_t lane) {
   base::Trap("KeyJudge", [lane] {
     const int32_t slot = base::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
 
-    const int64_t at = NoteToJudge(chart::state.ChartEvents, lane, state.CurrentTick);
+    const int64_t at = chart::NoteToJudge(chart::state.ChartEvents, lane, state.CurrentTick);
     const chart::ChartEvent& note = EventAt(at);
 
     // With no pending note of the lane the search falls back to index 0, which is no note to
@@ -172,8 +172,8 @@ void KeyJudge(int32_t lane) {
       return;
     }
 
-    const int32_t d = TickDistance(state.CurrentTick, note.Tick);
-    const int16_t code = JudgeCode(d, chart::state.MsPerTick);
+    const int32_t d = chart::TickDistance(state.CurrentTick, note.Tick);
+    const int16_t code = chart::JudgeCode(d, chart::state.MsPerTick);
 
     auto lightLane = [slot] {
       state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
@@ -181,17 +181,17 @@ void KeyJudge(int32_t lane) {
     };
     const double n = static_cast<double>(chart::state.NoteTotal);
     switch (code) {
-      case kJudgeTightGreat:
-      case kJudgeGreat:
+      case chart::kJudgeTightGreat:
+      case chart::kJudgeGreat:
         state.GreatCount = base::Add32(state.GreatCount, 1);
         state.Combo = base::Add32(state.Combo, 1);
         state.Score += base::Divide(kFullScore, n);
-        state.Gauge +=
-            base::Divide(code == kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
+        state.Gauge += base::Divide(
+            code == chart::kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
         chart::MarkNote(at, 0);
         lightLane();
         break;
-      case kJudgeGood:
+      case chart::kJudgeGood:
         state.GoodCount = base::Add32(state.GoodCount, 1);
         state.Combo = base::Add32(state.Combo, 1);
         state.Score += base::Divide(kGoodScoreTotal, n);
@@ -199,13 +199,13 @@ void KeyJudge(int32_t lane) {
         chart::MarkNote(at, 0);
         lightLane();
         break;
-      case kJudgeBad:
+      case chart::kJudgeBad:
         state.BadCount = base::Add32(state.BadCount, 1);
         state.Combo = 0;
         state.Gauge -= kGaugeBadLoss;
         chart::MarkNote(at, 0);
         break;
-      case kJudgePoor:
+      case chart::kJudgePoor:
         // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
         state.PoorCount = base::Add32(state.PoorCount, 1);
         state.Gauge -= kGaugeEmptyPoorLoss;
@@ -213,12 +213,13 @@ void KeyJudge(int32_t lane) {
         break;
       default: break;
     }
-    if (code != kJudgeNone) state.LastJudge = code;
+    if (code != chart::kJudgeNone) state.LastJudge = code;
 
     state.LastJudgeTime = platform::Clock();
     int32_t sound = note.Value;
     // An empty POOR plays the lane's current key sound when the last reached note is nearer.
-    if (code == kJudgePoor && TickDistance(state.CurrentTick, state.LaneLastNote[slot].Tick) < d)
+    if (code == chart::kJudgePoor &&
+        chart::TickDistance(state.CurrentTick, state.LaneLastNote[slot].Tick) < d)
       sound = state.LaneLastNote[slot].Value;
     chart::PlayBuffer(base::ToInt16(sound));
   });
@@ -264,7 +265,7 @@ void ResetPlayCounters() {
   state.Combo = 0;
   state.Score = 0.0;
   state.Gauge = kGaugeStart;
-  state.LastJudge = kJudgeNone;
+  state.LastJudge = chart::kJudgeNone;
 }
 
 void RewindClock() { state.CurrentTick = 0; }

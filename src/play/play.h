@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "app/controls.h"
 #include "chart/chart.h"
-#include "play/judge.h"
+#include "chart/judge.h"
+#include "records/controls.h"
 
 namespace play {
 

@@ -15,6 +15,9 @@ namespace {
 
 using namespace screen;
 
+// The chart files count their bar rows on the judgement line the play screen draws.
+static_assert(kJudgementRow == chart::kJudgementRow);
+
 // A note this many rows or more above the judgement line is above the screen.
 constexpr int32_t kRowsAbove = 141;
 // An unjudged note stays in view this many ticks after its tick.
@@ -86,11 +89,11 @@ void DrawCounters() {
 void DrawJudgement() {
   int32_t cell;
   switch (play::state.LastJudge) {
-    case play::kJudgeTightGreat: cell = flow::state.FrameCounter % 4; break;
-    case play::kJudgeGreat: cell = 3; break;
-    case play::kJudgeGood: cell = 4; break;
-    case play::kJudgeBad: cell = 5; break;
-    case play::kJudgePoor: cell = 6; break;
+    case chart::kJudgeTightGreat: cell = flow::state.FrameCounter % 4; break;
+    case chart::kJudgeGreat: cell = 3; break;
+    case chart::kJudgeGood: cell = 4; break;
+    case chart::kJudgeBad: cell = 5; break;
+    case chart::kJudgePoor: cell = 6; break;
     default: return;  // nothing to show
   }
   BltFast(kJudgementX, kJudgementY, state.SkinSurface, sheet::JudgementCell(cell), true);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/store.h"
 #include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
@@ -12,6 +11,7 @@
 #include "input/input.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace render {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/store.h"
+#include "records/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app::ParseScoreTable(data, size);

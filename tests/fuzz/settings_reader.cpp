@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/store.h"
+#include "records/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

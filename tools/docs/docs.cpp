@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/store.h"
 #include "art_kit.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
@@ -20,6 +19,7 @@
 #include "platform/platform.h"
 #include "play/play.h"
 #include "png.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace {
@@ -275,10 +275,10 @@ int main(int argc, char** argv) {
 
     // Play: at rest; two keys held mid-flash; one key held; everything lit at a full gauge.
     const PlayShot shots[] = {
-        {{false, false, false}, play::kJudgeNone, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
-        {{true, false, true}, play::kJudgeTightGreat, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
-        {{false, true, false}, play::kJudgeGood, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
-        {{true, true, true}, play::kJudgePoor, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
+        {{false, false, false}, chart::kJudgeNone, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
+        {{true, false, true}, chart::kJudgeTightGreat, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
+        {{false, true, false}, chart::kJudgeGood, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
+        {{true, true, true}, chart::kJudgePoor, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
     };
     std::vector<Image> play;
     for (const PlayShot& shot : shots) play.push_back(Compose(s, [&shot] { PlayState(shot); }));

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "app/store.h"
 #include "base/errors.h"
 #include "chart/chart.h"
+#include "chart/judge.h"
 #include "chart/timeline.h"
 #include "platform/headless/headless.h"
-#include "play/judge.h"
 #include "play/play.h"
+#include "records/store.h"
 
 namespace replay {
 
@@ -28,7 +28,7 @@ int64_t Distance(int32_t a, int32_t b) {
 int32_t WindowTicks(int code) {
   if (!(chart::state.MsPerTick > 0.0)) return -1;
   try {
-    return play::JudgeWindowTicks(code, chart::state.MsPerTick);
+    return chart::JudgeWindowTicks(code, chart::state.MsPerTick);
   } catch (const base::RuntimeError&) {
     return -1;
   }
@@ -47,7 +47,7 @@ int64_t JudgedNote(int32_t lane, int32_t tick) {
   if (events.empty()) return -1;
   int64_t chosen;
   try {
-    chosen = play::NoteToJudge(events, lane, tick);
+    chosen = chart::NoteToJudge(events, lane, tick);
   } catch (const base::RuntimeError&) {
     return -1;  // ticks too far apart to measure: the game fails on such a press
   }
@@ -75,7 +75,7 @@ void Autoplayer::BeforeFrame(int32_t frame, uint32_t frameClock) {
 
   // The closest frame judges GREAT wherever a GREAT frame exists; notes that no frame brings
   // within the BAD window are left alone, as a press would only cost an empty POOR.
-  const int32_t bad = WindowTicks(play::kJudgeBad);
+  const int32_t bad = WindowTicks(chart::kJudgeBad);
   if (bad < 0) return;
   // The clock's timeline, walked once from the tempo the chart starts at (before any frame).
   if (!timeline_) {

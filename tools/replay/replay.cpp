@@ -9,7 +9,6 @@
 #include <random>
 
 #include "app/app.h"
-#include "app/store.h"
 #include "autoplay.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
@@ -17,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "records/store.h"
 #include "render/render.h"
 
 namespace replay {

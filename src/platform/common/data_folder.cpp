@@ -4,6 +4,8 @@
 
 namespace platform {
 
+Folders folders;
+
 DataFolder PickDataFolder(const std::string& programDir, const std::string& userDir,
                           bool (*canUse)(const std::string& dir)) {
   if (canUse(programDir)) return {programDir, true};

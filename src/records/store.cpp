@@ -1,13 +1,13 @@
-// settings.cpp: the settings file "kest.ini" (profile format) and the score file "score.ini"
+// store.cpp: the settings file "kest.ini" (profile format) and the score file "score.ini"
 // (32 binary records), both replaced crash-safely when written.
+#include "records/store.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/store.h"
 #include "base/checked.h"
 #include "base/errors.h"
 #include "chart/chart.h"
@@ -22,8 +22,8 @@ namespace {
 // Whether this load already wrote the defaults once (the retry is bounded to one).
 bool gDefaultsWritten = false;
 
-std::string IniPath() { return state.DataDir + "kest.ini"; }
-std::string ScorePath() { return state.DataDir + "score.ini"; }
+std::string IniPath() { return platform::folders.DataDir + "kest.ini"; }
+std::string ScorePath() { return platform::folders.DataDir + "score.ini"; }
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -294,7 +294,7 @@ void KeepRecord(int32_t chartId, const ScoreRecord& record) {
 
 namespace {
 
-std::string PlayerRecordsPath() { return state.DataDir + "song-records.txt"; }
+std::string PlayerRecordsPath() { return platform::folders.DataDir + "song-records.txt"; }
 
 // A record line: the key (64 hexadecimal digits) and six whole numbers. False for any other line.
 bool RecordLine(const std::string& line, std::string& key, ScoreRecord& record) {

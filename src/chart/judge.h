@@ -7,7 +7,7 @@
 
 #include "chart/chart.h"
 
-namespace play {
+namespace chart {
 
 // Judgement codes, as LastJudge holds them (0: nothing shown).
 constexpr int16_t kJudgeNone = 0;
@@ -34,4 +34,4 @@ int32_t TickDistance(int32_t a, int32_t b);
 // the caller finds is no pending note of the lane.
 int64_t NoteToJudge(const std::vector<chart::ChartEvent>& events, int32_t lane, int32_t tick);
 
-}  // namespace play
+}  // namespace chart

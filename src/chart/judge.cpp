@@ -1,11 +1,11 @@
 // judge.cpp: the judgement windows and the choice of the note a press judges.
-#include "play/judge.h"
+#include "chart/judge.h"
 
 #include <cstdlib>
 
 #include "base/checked.h"
 
-namespace play {
+namespace chart {
 
 namespace {
 
@@ -54,4 +54,4 @@ int64_t NoteToJudge(const std::vector<chart::ChartEvent>& events, int32_t lane, 
   return TickDistance(tick, prevNote.Tick) <= TickDistance(tick, nextNote.Tick) ? previous : next;
 }
 
-}  // namespace play
+}  // namespace chart
