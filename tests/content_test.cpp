@@ -444,7 +444,7 @@ TEST(SongDocs, TheSongListIsTheSongRecordsAndTheBuiltCharts) {
                                         "?"};
       if (const LoadedChart* c = Find(id)) {
         const long seconds = std::lround(c->seconds);
-        char length[16], density[16];
+        char length[48], density[48];
         std::snprintf(length, sizeof length, "%ld:%02ld", seconds / 60, seconds % 60);
         std::snprintf(density, sizeof density, "%.2f", c->Density());
         cells[6] = length;
