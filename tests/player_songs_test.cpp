@@ -400,14 +400,17 @@ TEST_F(PlayerSongs, AnUnreadableRecordsFileIsNeverReplaced) {
 // A later start takes an unchanged folder as the last one found it: only its listing is read.
 TEST_F(PlayerSongs, UnchangedFoldersComeFromTheCache) {
   WriteSong(Folder("one"));
+  // The chart's time of last writing on a whole second, which a test can set back exactly on
+  // every system (the Windows build's library reads and sets file times to the second).
+  const fs::path chartFile = fs::u8path(Folder("one") + "/song.kvn");
+  const auto written = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(chartFile));
+  fs::last_write_time(chartFile, written);
   chart::FillSongList();
   ASSERT_EQ(chart::state.SongList.size(), static_cast<size_t>(chart::BuiltInRows()) + 1);
   const std::string cache = ReadText(dir.File("song-cache.txt"));
   EXPECT_NE(cache.find("\none\t"), std::string::npos);
 
   // Same size, same time of last writing: not read again (the check at play reads it).
-  const fs::path chartFile = fs::u8path(Folder("one") + "/song.kvn");
-  const auto written = fs::last_write_time(chartFile);
   std::vector<uint8_t> broken(SmallChart().size(), 0xFF);
   WriteBytes(Folder("one") + "/song.kvn", broken);
   fs::last_write_time(chartFile, written);
