@@ -119,17 +119,17 @@ bool DecodeVorbis(int id, const std::vector<uint8_t>& bytes, const std::string& 
 // SDL at the file's own rate (another rate only where a browser may refuse the file's).
 bool DecodeWithSdl(int id, const std::vector<uint8_t>& bytes, const std::string& name,
                    std::string& why) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 bytesIn = 0;
-  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec,
+  if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav,
                      &data, &bytesIn) == nullptr)
     return why = SDL_GetError(), false;
   std::unique_ptr<Uint8, void (*)(Uint8*)> release(data, SDL_FreeWAV);
-  int channels = std::min<int>(spec.channels, 2);
-  int rate = spec.freq >= kLowestRate && spec.freq <= kHighestRate ? spec.freq : kResampleRate;
+  int channels = std::min<int>(wav.channels, 2);
+  int rate = wav.freq >= kLowestRate && wav.freq <= kHighestRate ? wav.freq : kResampleRate;
   SDL_AudioStream* stream =
-      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels, rate);
+      SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, channels, rate);
   if (stream == nullptr) return why = SDL_GetError(), false;
   std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> closeStream(stream,
                                                                            SDL_FreeAudioStream);
