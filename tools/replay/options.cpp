@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -131,95 +132,133 @@ std::string UsageText() {
          "play options:   --autoplay [--print-input FILE] (instead of --input)\n";
 }
 
-bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& error) {
-  o = Options{};
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& opt = args[i];
-    // The option's value, or a complaint when it is missing.
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = opt + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    auto number = [&](int64_t lo, int64_t hi, int64_t& n) {
-      std::string v;
-      if (!value(v)) return false;
-      if (!ParseInt(v, lo, hi, n)) {
-        error = opt + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                ", not \"" + v + "\"";
-        return false;
-      }
-      return true;
-    };
-    int64_t n = 0;
+namespace {
+
+// The command line read one option at a time. A missing or bad value leaves its complaint, which
+// names the option, in error.
+class ArgReader {
+ public:
+  ArgReader(const std::vector<std::string>& args, std::string& error)
+      : args_(args), error_(error) {}
+
+  bool Done() const { return next_ >= args_.size(); }
+  // The next option word.
+  const std::string& Option() {
+    option_ = args_[next_++];
+    return option_;
+  }
+  // The option's value, or a complaint when it is missing.
+  bool Value(std::string& v) {
+    if (Done()) return Fail(error_, option_ + " needs a value");
+    v = args_[next_++];
+    return true;
+  }
+  // The option's value as a whole number within lo..hi.
+  bool Number(int64_t lo, int64_t hi, int64_t& n) {
     std::string v;
-    if (opt == "--from-title") {
-      o.fromTitle = true;
-    } else if (opt == "--chart") {
-      if (!value(o.chartFile)) return false;
-      if (o.chartFile.empty()) return Fail(error, "--chart needs a file name");
-    } else if (opt == "--bpm") {
-      // A tempo of 0 or less would never let the play clock catch up.
-      if (!number(1, INT16_MAX, n)) return false;
-      o.bpm = static_cast<int32_t>(n);
-    } else if (opt == "--notes") {
-      if (!number(INT32_MIN, INT32_MAX, n)) return false;
-      o.notes = static_cast<int32_t>(n);
-      o.notesGiven = true;
-    } else if (opt == "--chart-id") {
-      if (!number(INT16_MIN, INT16_MAX, n)) return false;
-      o.chartId = static_cast<int16_t>(n);
-    } else if (opt == "--builtin") {
-      if (!number(INT16_MIN, INT16_MAX, n)) return false;
-      if (!chart::FindChart(static_cast<int32_t>(n)))
-        return Fail(error, "there is no built-in chart " + std::to_string(n));
-      o.builtin = static_cast<int16_t>(n);
-    } else if (opt == "--song") {
-      if (!value(o.song)) return false;
-      if (o.song.empty()) return Fail(error, "--song needs a song folder");
-    } else if (opt == "--alt") {
-      o.alt = true;
-    } else if (opt == "--autoplay") {
-      o.autoplay = true;
-    } else if (opt == "--print-input") {
-      if (!value(o.printInput)) return false;
-    } else if (opt == "--input") {
-      if (!value(o.inputFile)) return false;
-    } else if (opt == "--max-frames") {
-      if (!number(0, INT32_MAX, n)) return false;
-      o.maxFrames = n;
-    } else if (opt == "--appdir") {
-      if (!value(o.appDir)) return false;
-      if (o.appDir.empty()) return Fail(error, "--appdir needs a folder");
-    } else if (opt == "--shot" || opt == "--stall") {
-      if (!value(v)) return false;
-      int32_t frame;
-      std::string rest;
-      if (!SplitFrameValue(v, frame, rest))
-        return Fail(error, opt + " takes FRAME:" + (opt == "--shot" ? "FILE" : "MS") +
-                               " with FRAME from 1, not \"" + v + "\"");
-      if (opt == "--shot") {
-        if (rest.empty()) return Fail(error, "--shot needs a file name after the colon");
-        o.shots.emplace(frame, rest);
-      } else {
-        if (!ParseInt(rest, 0, UINT32_MAX, n))
-          return Fail(error,
-                      "--stall takes milliseconds from 0 to 4294967295, not \"" + rest + "\"");
-        o.stalls[frame] = static_cast<uint32_t>(n);
-      }
-    } else if (opt == "--clock-start") {
-      // Any 32-bit value: unsigned, or negative as its two's complement.
-      if (!number(INT32_MIN, UINT32_MAX, n)) return false;
-      o.clockStart = static_cast<uint32_t>(n);
-    } else {
-      error = "unknown option \"" + opt + "\"";
-      return false;
-    }
+    if (!Value(v)) return false;
+    if (!ParseInt(v, lo, hi, n))
+      return Fail(error_, option_ + " takes a number from " + std::to_string(lo) + " to " +
+                              std::to_string(hi) + ", not \"" + v + "\"");
+    return true;
   }
 
+ private:
+  const std::vector<std::string>& args_;
+  std::string& error_;
+  size_t next_ = 0;
+  std::string option_;
+};
+
+// The options that choose what is played: a chart file, a built-in chart, a song folder, and
+// how it is played. Empty when opt is none of them.
+std::optional<bool> ParsePlayOption(const std::string& opt, ArgReader& in, Options& o,
+                                    std::string& error) {
+  int64_t n = 0;
+  if (opt == "--from-title") {
+    o.fromTitle = true;
+  } else if (opt == "--chart") {
+    if (!in.Value(o.chartFile)) return false;
+    if (o.chartFile.empty()) return Fail(error, "--chart needs a file name");
+  } else if (opt == "--bpm") {
+    // A tempo of 0 or less would never let the play clock catch up.
+    if (!in.Number(1, INT16_MAX, n)) return false;
+    o.bpm = static_cast<int32_t>(n);
+  } else if (opt == "--notes") {
+    if (!in.Number(INT32_MIN, INT32_MAX, n)) return false;
+    o.notes = static_cast<int32_t>(n);
+    o.notesGiven = true;
+  } else if (opt == "--chart-id") {
+    if (!in.Number(INT16_MIN, INT16_MAX, n)) return false;
+    o.chartId = static_cast<int16_t>(n);
+  } else if (opt == "--builtin") {
+    if (!in.Number(INT16_MIN, INT16_MAX, n)) return false;
+    if (!chart::FindChart(static_cast<int32_t>(n)))
+      return Fail(error, "there is no built-in chart " + std::to_string(n));
+    o.builtin = static_cast<int16_t>(n);
+  } else if (opt == "--song") {
+    if (!in.Value(o.song)) return false;
+    if (o.song.empty()) return Fail(error, "--song needs a song folder");
+  } else if (opt == "--alt") {
+    o.alt = true;
+  } else if (opt == "--autoplay") {
+    o.autoplay = true;
+  } else if (opt == "--print-input") {
+    if (!in.Value(o.printInput)) return false;
+  } else {
+    return std::nullopt;
+  }
+  return true;
+}
+
+// --shot FRAME:FILE and --stall FRAME:MS.
+bool ParseFrameOption(const std::string& opt, ArgReader& in, Options& o, std::string& error) {
+  std::string v;
+  if (!in.Value(v)) return false;
+  int32_t frame;
+  std::string rest;
+  if (!SplitFrameValue(v, frame, rest))
+    return Fail(error, opt + " takes FRAME:" + (opt == "--shot" ? "FILE" : "MS") +
+                           " with FRAME from 1, not \"" + v + "\"");
+  if (opt == "--shot") {
+    if (rest.empty()) return Fail(error, "--shot needs a file name after the colon");
+    o.shots.emplace(frame, rest);
+    return true;
+  }
+  int64_t n = 0;
+  if (!ParseInt(rest, 0, UINT32_MAX, n))
+    return Fail(error, "--stall takes milliseconds from 0 to 4294967295, not \"" + rest + "\"");
+  o.stalls[frame] = static_cast<uint32_t>(n);
+  return true;
+}
+
+// The options of every run: the input, its length, the program folder, shots, the clock. Empty
+// when opt is none of them.
+std::optional<bool> ParseRunOption(const std::string& opt, ArgReader& in, Options& o,
+                                   std::string& error) {
+  int64_t n = 0;
+  if (opt == "--input") {
+    if (!in.Value(o.inputFile)) return false;
+  } else if (opt == "--max-frames") {
+    if (!in.Number(0, INT32_MAX, n)) return false;
+    o.maxFrames = n;
+  } else if (opt == "--appdir") {
+    if (!in.Value(o.appDir)) return false;
+    if (o.appDir.empty()) return Fail(error, "--appdir needs a folder");
+  } else if (opt == "--shot" || opt == "--stall") {
+    return ParseFrameOption(opt, in, o, error);
+  } else if (opt == "--clock-start") {
+    // Any 32-bit value: unsigned, or negative as its two's complement.
+    if (!in.Number(INT32_MIN, UINT32_MAX, n)) return false;
+    o.clockStart = static_cast<uint32_t>(n);
+  } else {
+    return std::nullopt;
+  }
+  return true;
+}
+
+// The options that only make sense together: one mode, and what belongs to which.
+bool CheckCombination(const Options& o, std::string& error) {
   const bool chartMode = !o.chartFile.empty();
   const int modes =
       (o.fromTitle ? 1 : 0) + (chartMode ? 1 : 0) + (o.builtin ? 1 : 0) + (o.song.empty() ? 0 : 1);
@@ -234,6 +273,21 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     return Fail(error, "--autoplay plays instead of --input; give one of them");
   if (!o.printInput.empty() && !o.autoplay) return Fail(error, "--print-input needs --autoplay");
   return true;
+}
+
+}  // namespace
+
+bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& error) {
+  o = Options{};
+  ArgReader in(args, error);
+  while (!in.Done()) {
+    const std::string opt = in.Option();
+    std::optional<bool> parsed = ParsePlayOption(opt, in, o, error);
+    if (!parsed) parsed = ParseRunOption(opt, in, o, error);
+    if (!parsed) return Fail(error, "unknown option \"" + opt + "\"");
+    if (!*parsed) return false;
+  }
+  return CheckCombination(o, error);
 }
 
 }  // namespace replay
