@@ -110,6 +110,137 @@ void Echo(Buf& b, double time, double feedback, double level) {
   for (size_t i = 0; i < b.size(); ++i) b[i] += static_cast<float>(level) * wet[i];
 }
 
+// The running state of one tone: its oscillators' phases, its filters and the bit crusher's
+// held sample.
+struct ToneState {
+  int voices = 1;
+  std::vector<double> phase, ratio;  // the unison voices
+  double subPhase = 0, fifthPhase = 0, modPhase = 0;
+  std::vector<double> partPhase;  // the organ's partials
+  Svf filter, noiseFilter;
+  double hpState = 0, hpPrev = 0;
+  int sh = 0;
+  double shValue = 0;
+};
+
+// The unison voices spread evenly over the detune, each from its own random phase.
+ToneState StartTone(const Patch& p, Rng& rng) {
+  ToneState st;
+  st.voices = std::max(1, p.unison);
+  st.phase.resize(static_cast<size_t>(st.voices));
+  st.ratio.resize(static_cast<size_t>(st.voices));
+  for (int v = 0; v < st.voices; ++v) {
+    st.phase[v] = st.voices > 1 ? rng.Unit() : 0.0;
+    double spread = st.voices > 1 ? (2.0 * v / (st.voices - 1) - 1.0) : 0.0;
+    st.ratio[v] = std::pow(2.0, spread * p.detuneCents / 1200.0);
+  }
+  st.partPhase.assign(p.partials.size(), 0.0);
+  return st;
+}
+
+// The tone's frequency at time t: the pitch drop of its start and the vibrato that sets in
+// after its delay.
+double PitchAt(const Patch& p, double hz, double t) {
+  double cents = p.pitchDropCents * std::exp(-t / std::max(p.pitchDropTime, 1e-4));
+  if (p.vibratoCents > 0 && t > p.vibratoDelay) {
+    double ramp = std::min(1.0, (t - p.vibratoDelay) / 0.2);
+    cents += ramp * p.vibratoCents * std::sin(2 * kPi * p.vibratoRate * t);
+  }
+  return hz * std::pow(2.0, cents / 1200.0);
+}
+
+// One sample of the patch's oscillator at frequency f (dt: f per sample).
+double Oscillate(const Patch& p, ToneState& st, const Buf& string, size_t i, double t, double f,
+                 double dt, Rng& rng) {
+  double s = 0;
+  switch (p.osc) {
+    case Osc::Fm: {
+      double index = p.fmIndexEnd + (p.fmIndex - p.fmIndexEnd) * std::exp(-t / p.fmIndexDecay);
+      st.modPhase += dt * p.fmRatio;
+      st.modPhase -= std::floor(st.modPhase);
+      for (int v = 0; v < st.voices; ++v) {
+        st.phase[v] += dt * st.ratio[v];
+        st.phase[v] -= std::floor(st.phase[v]);
+        s += std::sin(2 * kPi * st.phase[v] + index * std::sin(2 * kPi * st.modPhase));
+      }
+      s /= st.voices;
+      break;
+    }
+    case Osc::Pluck: s = string[i] * 2.0; break;
+    case Osc::Organ: {
+      for (size_t k = 0; k < p.partials.size(); ++k) {
+        double r = p.partialRatios.empty() ? static_cast<double>(k + 1) : p.partialRatios[k];
+        st.partPhase[k] += dt * r;
+        st.partPhase[k] -= std::floor(st.partPhase[k]);
+        double amp = p.partials[k];
+        if (p.partialDecay > 0) amp *= std::exp(-t * p.partialDecay * static_cast<double>(k));
+        if (f * r < kRate * 0.45) s += amp * std::sin(2 * kPi * st.partPhase[k]);
+      }
+      break;
+    }
+    case Osc::Noise: s = rng.Sym(); break;
+    default:
+      for (int v = 0; v < st.voices; ++v) {
+        double d = dt * st.ratio[v];
+        st.phase[v] += d;
+        st.phase[v] -= std::floor(st.phase[v]);
+        s += Wave(p.osc, st.phase[v], d, p.pulseWidth);
+      }
+      s /= std::sqrt(static_cast<double>(st.voices));
+      break;
+  }
+  return s;
+}
+
+// The oscillator with the octave below (a sine) and the fifth above added.
+double AddSubAndFifth(const Patch& p, ToneState& st, double s, double dt) {
+  if (p.subLevel > 0) {
+    st.subPhase += dt * 0.5;
+    st.subPhase -= std::floor(st.subPhase);
+    s += p.subLevel * std::sin(2 * kPi * st.subPhase);
+  }
+  if (p.fifthLevel > 0) {
+    st.fifthPhase += dt * 1.4983;
+    st.fifthPhase -= std::floor(st.fifthPhase);
+    s += p.fifthLevel * Wave(p.osc == Osc::Fm || p.osc == Osc::Pluck ? Osc::Saw : p.osc,
+                             st.fifthPhase, dt * 1.4983, p.pulseWidth);
+  }
+  return s;
+}
+
+// The sample with the breath noise added, through the swept filter and the drive, under the
+// envelope, then through the high-pass and the bit crusher.
+double Shape(const Patch& p, ToneState& st, double s, double t, double cutBase, double hpCoef,
+             Rng& rng) {
+  double env = Envelope(p, t);
+  if (p.noiseLevel > 0) {
+    st.noiseFilter.Run(rng.Sym(), p.noiseCutoff, 0.3);
+    s += p.noiseLevel * st.noiseFilter.bp * 2.0;
+  }
+  double cut = cutBase + p.cutoffEnv * std::exp(-t / std::max(p.cutoffDecay, 1e-4));
+  if (p.wobbleDepth > 0)
+    cut *= std::pow(2.0, p.wobbleDepth * (0.5 - 0.5 * std::cos(2 * kPi * p.wobbleRate * t)) -
+                             p.wobbleDepth * 0.5);
+  if (cut < 17000 || p.resonance > 0.15) {
+    st.filter.Run(s, cut, p.resonance);
+    s = st.filter.lp;
+  }
+  if (p.drive > 0) s = std::tanh(s * (1.0 + p.drive)) / std::tanh(1.0 + p.drive);
+  s *= env;
+  if (hpCoef > 0) {
+    double y = hpCoef * (st.hpState + s - st.hpPrev);
+    st.hpPrev = s;
+    st.hpState = y;
+    s = y;
+  }
+  if (p.bitCrush > 0) {
+    // Hold every other sample and quantise the level: the grain of an old sound chip.
+    if (st.sh++ % 2 == 0) st.shValue = std::round(s * p.bitCrush) / p.bitCrush;
+    s = st.shValue;
+  }
+  return s;
+}
+
 }  // namespace
 
 double MidiHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
@@ -123,107 +254,17 @@ Buf RenderTone(const Patch& p, double midi, uint64_t seed) {
 
   Buf string;
   if (p.osc == Osc::Pluck) string = PluckString(p, hz, n, rng);
-
-  int voices = std::max(1, p.unison);
-  std::vector<double> phase(voices), ratio(voices);
-  for (int v = 0; v < voices; ++v) {
-    phase[v] = voices > 1 ? rng.Unit() : 0.0;
-    double spread = voices > 1 ? (2.0 * v / (voices - 1) - 1.0) : 0.0;
-    ratio[v] = std::pow(2.0, spread * p.detuneCents / 1200.0);
-  }
-  double subPhase = 0, fifthPhase = 0, modPhase = 0;
-  std::vector<double> partPhase(p.partials.size(), 0.0);
+  ToneState st = StartTone(p, rng);
   double cutBase = p.cutoff * std::pow(hz / 261.6, p.keyTrack);
-  Svf filter, noiseFilter;
-  double hpState = 0, hpPrev = 0;
   double hpCoef = p.highPass > 0 ? std::exp(-2 * kPi * p.highPass / kRate) : 0;
-  int sh = 0;
-  double shValue = 0;
 
   for (size_t i = 0; i < n; ++i) {
     double t = i / kRate;
-    double cents = p.pitchDropCents * std::exp(-t / std::max(p.pitchDropTime, 1e-4));
-    if (p.vibratoCents > 0 && t > p.vibratoDelay) {
-      double ramp = std::min(1.0, (t - p.vibratoDelay) / 0.2);
-      cents += ramp * p.vibratoCents * std::sin(2 * kPi * p.vibratoRate * t);
-    }
-    double f = hz * std::pow(2.0, cents / 1200.0);
+    double f = PitchAt(p, hz, t);
     double dt = f / kRate;
-    double s = 0;
-    switch (p.osc) {
-      case Osc::Fm: {
-        double index = p.fmIndexEnd + (p.fmIndex - p.fmIndexEnd) * std::exp(-t / p.fmIndexDecay);
-        modPhase += dt * p.fmRatio;
-        modPhase -= std::floor(modPhase);
-        for (int v = 0; v < voices; ++v) {
-          phase[v] += dt * ratio[v];
-          phase[v] -= std::floor(phase[v]);
-          s += std::sin(2 * kPi * phase[v] + index * std::sin(2 * kPi * modPhase));
-        }
-        s /= voices;
-        break;
-      }
-      case Osc::Pluck: s = string[i] * 2.0; break;
-      case Osc::Organ: {
-        for (size_t k = 0; k < p.partials.size(); ++k) {
-          double r = p.partialRatios.empty() ? static_cast<double>(k + 1) : p.partialRatios[k];
-          partPhase[k] += dt * r;
-          partPhase[k] -= std::floor(partPhase[k]);
-          double amp = p.partials[k];
-          if (p.partialDecay > 0) amp *= std::exp(-t * p.partialDecay * static_cast<double>(k));
-          if (f * r < kRate * 0.45) s += amp * std::sin(2 * kPi * partPhase[k]);
-        }
-        break;
-      }
-      case Osc::Noise: s = rng.Sym(); break;
-      default:
-        for (int v = 0; v < voices; ++v) {
-          double d = dt * ratio[v];
-          phase[v] += d;
-          phase[v] -= std::floor(phase[v]);
-          s += Wave(p.osc, phase[v], d, p.pulseWidth);
-        }
-        s /= std::sqrt(static_cast<double>(voices));
-        break;
-    }
-    if (p.subLevel > 0) {
-      subPhase += dt * 0.5;
-      subPhase -= std::floor(subPhase);
-      s += p.subLevel * std::sin(2 * kPi * subPhase);
-    }
-    if (p.fifthLevel > 0) {
-      fifthPhase += dt * 1.4983;
-      fifthPhase -= std::floor(fifthPhase);
-      s += p.fifthLevel * Wave(p.osc == Osc::Fm || p.osc == Osc::Pluck ? Osc::Saw : p.osc,
-                               fifthPhase, dt * 1.4983, p.pulseWidth);
-    }
-    double env = Envelope(p, t);
-    if (p.noiseLevel > 0) {
-      noiseFilter.Run(rng.Sym(), p.noiseCutoff, 0.3);
-      s += p.noiseLevel * noiseFilter.bp * 2.0;
-    }
-    double cut = cutBase + p.cutoffEnv * std::exp(-t / std::max(p.cutoffDecay, 1e-4));
-    if (p.wobbleDepth > 0)
-      cut *= std::pow(2.0, p.wobbleDepth * (0.5 - 0.5 * std::cos(2 * kPi * p.wobbleRate * t)) -
-                               p.wobbleDepth * 0.5);
-    if (cut < 17000 || p.resonance > 0.15) {
-      filter.Run(s, cut, p.resonance);
-      s = filter.lp;
-    }
-    if (p.drive > 0) s = std::tanh(s * (1.0 + p.drive)) / std::tanh(1.0 + p.drive);
-    s *= env;
-    if (hpCoef > 0) {
-      double y = hpCoef * (hpState + s - hpPrev);
-      hpPrev = s;
-      hpState = y;
-      s = y;
-    }
-    if (p.bitCrush > 0) {
-      // Hold every other sample and quantise the level: the grain of an old sound chip.
-      if (sh++ % 2 == 0) shValue = std::round(s * p.bitCrush) / p.bitCrush;
-      s = shValue;
-    }
-    out[i] = static_cast<float>(s);
+    double s = Oscillate(p, st, string, i, t, f, dt, rng);
+    s = AddSubAndFifth(p, st, s, dt);
+    out[i] = static_cast<float>(Shape(p, st, s, t, cutBase, hpCoef, rng));
   }
   if (p.echoLevel > 0) Echo(out, p.echoTime, p.echoFeedback, p.echoLevel);
   Finish(out, p.gain);
