@@ -216,254 +216,337 @@ PlayLevels MeasurePlay(const chart::ChartData& c, int bpm, const chart::ChartEnt
   return out;
 }
 
-// Renders and writes a song's sounds and charts; returns one report line per chart.
-std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
-  const std::string& folder = song.folder;
-  std::string dir = outDir + "/sound/" + folder;
-  if (!MakeDirs(dir)) throw std::runtime_error("cannot create " + dir);
-  std::vector<const chart::ChartEntry*> entries;
-  for (const chart::ChartEntry& e : chart::ChartTable())
-    if (e.folder == folder) entries.push_back(&e);
+// A chart of the song: its table entry, its level, its arrangement and how it is cut.
+struct Planned {
+  const chart::ChartEntry* entry;
+  int level;
+  music::Arrangement arr;
+  music::ChartPlan plan;
+};
 
-  // Every file any of the folder's lists names, rendered once.
-  std::set<std::string> stems;
-  for (const chart::ChartEntry* e : entries)
-    for (const chart::SoundPair& p : e->sounds) stems.insert(p.file.substr(0, p.file.size() - 4));
-  std::map<std::string, double> soundMs;
-  std::map<std::string, synth::Buf> sounds;
-  for (const std::string& stem : stems) {
+// The pitches each instrument plays in a chart, from the chart's sound list.
+music::PitchSets PitchesOf(const chart::ChartEntry& e) {
+  music::PitchSets pitches;
+  for (const chart::SoundPair& p : e.sounds) {
     std::string inst;
     int midi;
-    music::ParseStem(stem, inst, midi);
-    auto it = song.kit.find(inst);
-    if (it == song.kit.end()) throw std::runtime_error(folder + ": no instrument for " + stem);
-    uint64_t seed = HashText(folder + "/" + stem);
-    synth::Buf buf = it->second.drum ? synth::RenderDrum(it->second.hit, seed)
-                                     : synth::RenderTone(it->second.patch, midi, seed);
-    Settle(buf);
-    // How long it is heard: its tail below about -42 dB (before the song's gain) is not.
-    size_t heard = buf.size();
-    while (heard > 0 && std::fabs(buf[heard - 1]) < 0.008f) --heard;
-    soundMs[stem] = heard * 1000.0 / 44100.0;
-    sounds[stem] = std::move(buf);
+    music::ParseStem(p.file.substr(0, p.file.size() - 4), inst, midi);
+    if (midi >= 0) pitches[inst].push_back(midi);
+  }
+  for (auto& [inst, list] : pitches) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  return pitches;
+}
+
+// A chart's bytes parsed back and held to the chart rules; a chart that breaks them stops the
+// generator.
+chart::ChartData CheckedChart(const chart::ChartEntry& e, const std::vector<uint8_t>& bytes) {
+  chart::ChartData parsed;
+  std::string error;
+  if (!chartkit::Parse(bytes, parsed, error)) throw std::runtime_error(e.chartFile + ": " + error);
+  std::vector<std::string> problems = chartkit::Check(parsed, e.bpm, &e);
+  if (!problems.empty()) {
+    std::string all;
+    for (size_t i = 0; i < problems.size() && i < 8; ++i) all += "\n  " + problems[i];
+    throw std::runtime_error(e.chartFile + " breaks the chart rules:" + all);
+  }
+  return parsed;
+}
+
+// The shortest time, per sound, between two starts of its slot in any of the charts: the sound
+// must end before it. A restart on the same tick replaces the sound unheard and does not count.
+std::map<std::string, double> RestartGaps(const std::vector<std::vector<Use>>& uses) {
+  std::map<std::string, double> restartMs;
+  for (const std::vector<Use>& chartUses : uses) {
+    std::map<int16_t, double> lastOnSlot;
+    for (const Use& u : chartUses) {
+      auto last = lastOnSlot.find(u.slot);
+      if (last != lastOnSlot.end()) {
+        double gap = u.ms - last->second;
+        if (gap <= 0) continue;
+        auto it = restartMs.find(u.stem);
+        if (it == restartMs.end() || gap < it->second) restartMs[u.stem] = gap;
+      }
+      lastOnSlot[u.slot] = u.ms;
+    }
+  }
+  return restartMs;
+}
+
+// One song on its way to its files: its sounds as rendered, its charts as last cut, its sounds
+// as last shaped for those charts and what was measured of them.
+class SongMaker {
+ public:
+  SongMaker(const music::Song& song, int songIndex, const std::string& outDir)
+      : song_(song),
+        songIndex_(songIndex),
+        folder_(song.folder),
+        dir_(outDir + "/sound/" + song.folder),
+        meter_(chartkit::LoudnessMeter()) {}
+
+  // Renders and writes the song's sounds and charts; returns one report line per chart.
+  std::string Make() {
+    if (!MakeDirs(dir_)) throw std::runtime_error("cannot create " + dir_);
+    for (const chart::ChartEntry& e : chart::ChartTable())
+      if (e.folder == folder_) entries_.push_back(&e);
+    RenderSounds();
+    PlanCharts();
+    CutAll();
+    Shape();
+    // A note whose sound starts far under the chart's mix is hardly heard: such sounds become
+    // notes only where the chart needs them, and the charts are cut again (until no note is
+    // such a sound, three rounds at most).
+    for (int round = 0; round < 3; ++round) {
+      if (!MarkSoftSounds()) break;
+      CutAll();
+      Shape();
+    }
+    MeetDrops();
+    std::string report = ChartReport();
+    double gain = SongGain();
+    WriteFiles(gain);
+    RemoveStaleFiles();
+    char line[120];
+    std::snprintf(line, sizeof line, "  %s: %zu sounds, mix gain %.2f\n", folder_.c_str(),
+                  sounds_.size(), gain);
+    return report + line;
+  }
+
+ private:
+  // Every file any of the folder's lists names, rendered once.
+  void RenderSounds() {
+    std::set<std::string> stems;
+    for (const chart::ChartEntry* e : entries_)
+      for (const chart::SoundPair& p : e->sounds) stems.insert(p.file.substr(0, p.file.size() - 4));
+    for (const std::string& stem : stems) {
+      std::string inst;
+      int midi;
+      music::ParseStem(stem, inst, midi);
+      auto it = song_.kit.find(inst);
+      if (it == song_.kit.end()) throw std::runtime_error(folder_ + ": no instrument for " + stem);
+      uint64_t seed = HashText(folder_ + "/" + stem);
+      synth::Buf buf = it->second.drum ? synth::RenderDrum(it->second.hit, seed)
+                                       : synth::RenderTone(it->second.patch, midi, seed);
+      Settle(buf);
+      // How long it is heard: its tail below about -42 dB (before the song's gain) is not.
+      size_t heard = buf.size();
+      while (heard > 0 && std::fabs(buf[heard - 1]) < 0.008f) --heard;
+      soundMs_[stem] = heard * 1000.0 / 44100.0;
+      sounds_[stem] = std::move(buf);
+    }
+    rendered_ = sounds_;
   }
 
   // Every chart's arrangement, written once.
-  struct Planned {
-    const chart::ChartEntry* entry;
-    int level;
-    music::Arrangement arr;
-    music::ChartPlan plan;
-  };
-  std::vector<Planned> planned;
-  for (const chart::ChartEntry* e : entries) {
-    bool alt = e->id % 2 == 1;
-    const music::SongDef def = alt ? music::Alternative(song) : song.normal;
-    music::PitchSets pitches;
-    for (const chart::SoundPair& p : e->sounds) {
-      std::string inst;
-      int midi;
-      music::ParseStem(p.file.substr(0, p.file.size() - 4), inst, midi);
-      if (midi >= 0) pitches[inst].push_back(midi);
+  void PlanCharts() {
+    for (const chart::ChartEntry* e : entries_) {
+      bool alt = e->id % 2 == 1;
+      const music::SongDef def = alt ? music::Alternative(song_) : song_.normal;
+      int level = LevelOf(e->id);
+      planned_.push_back({e, level, music::Compose(folder_, def, PitchesOf(*e)),
+                          music::PlanFor(e->id, level, alt)});
     }
-    for (auto& [inst, list] : pitches) {
-      std::sort(list.begin(), list.end());
-      list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    int level = LevelOf(e->id);
-    planned.push_back(
-        {e, level, music::Compose(folder, def, pitches), music::PlanFor(e->id, level, alt)});
   }
 
-  std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts;
-  std::vector<chart::ChartData> parsedCharts;
-  std::vector<std::vector<Use>> uses;
-  std::vector<double> goals;
-  std::vector<std::string> lines;
   // Cuts every chart with the plans as they stand.
-  auto cutAll = [&] {
-    charts.clear(), parsedCharts.clear(), uses.clear(), goals.clear(), lines.clear();
-    for (const Planned& p : planned) {
+  void CutAll() {
+    charts_.clear(), parsedCharts_.clear(), uses_.clear(), goals_.clear(), lines_.clear();
+    for (const Planned& p : planned_) {
       const chart::ChartEntry* e = p.entry;
-      music::BuiltChart built = music::BuildChart(p.arr, *e, p.plan, soundMs);
-      chart::ChartData parsed;
-      std::string error;
-      if (!chartkit::Parse(built.bytes, parsed, error))
-        throw std::runtime_error(e->chartFile + ": " + error);
-      std::vector<std::string> problems = chartkit::Check(parsed, e->bpm, e);
-      if (!problems.empty()) {
-        std::string all;
-        for (size_t i = 0; i < problems.size() && i < 8; ++i) all += "\n  " + problems[i];
-        throw std::runtime_error(e->chartFile + " breaks the chart rules:" + all);
-      }
-      uses.push_back(UsesOf(parsed, e->bpm, *e));
+      music::BuiltChart built = music::BuildChart(p.arr, *e, p.plan, soundMs_);
+      chart::ChartData parsed = CheckedChart(*e, built.bytes);
+      uses_.push_back(UsesOf(parsed, e->bpm, *e));
       // The notes carry at least this much of the energy (with a margin for the meter's
       // gating): enough that missing them all costs 2 LU, 3 LU at levels 6 and 7.
-      goals.push_back(p.level >= 6 ? 0.56 : 0.44);
-      parsedCharts.push_back(std::move(parsed));
-      charts.push_back({e, std::move(built.bytes)});
+      goals_.push_back(p.level >= 6 ? 0.56 : 0.44);
+      parsedCharts_.push_back(std::move(parsed));
+      charts_.push_back({e, std::move(built.bytes)});
       char line[200];
       std::snprintf(line, sizeof line,
                     "  chart %2d %-16s level %d  %6.1f s  %4d notes  %.2f/s  %5d events", e->id,
                     e->chartFile.c_str(), p.level, built.lengthMs / 1000.0, built.notes,
                     built.notes * 1000.0 / built.lengthMs, built.events);
-      lines.push_back(line);
+      lines_.push_back(line);
     }
-  };
+  }
 
   // Shapes the sounds for the charts as cut: each sound ends before its slot next restarts in
   // any of the folder's charts, and each instrument gets its balance.
-  const std::map<std::string, synth::Buf> rendered = sounds;
-  chartkit::Meter meter = chartkit::LoudnessMeter();
-  std::map<std::string, double> instGain, shapedEnergy;
-  // The energies of each sound as last ended (a sound ends the same way at the same length).
-  std::map<std::string, std::pair<size_t, SoundEnergy>> energyOf;
-  auto shape = [&] {
-    sounds = rendered;
-    std::map<std::string, double> restartMs;
-    for (const std::vector<Use>& chartUses : uses) {
-      std::map<int16_t, double> lastOnSlot;
-      for (const Use& u : chartUses) {
-        auto last = lastOnSlot.find(u.slot);
-        if (last != lastOnSlot.end()) {
-          double gap = u.ms - last->second;
-          if (gap <= 0) continue;  // a restart on the same tick replaces the sound unheard
-          auto it = restartMs.find(u.stem);
-          if (it == restartMs.end() || gap < it->second) restartMs[u.stem] = gap;
-        }
-        lastOnSlot[u.slot] = u.ms;
-      }
-    }
-    for (auto& [stem, buf] : sounds) {
+  void Shape() {
+    sounds_ = rendered_;
+    std::map<std::string, double> restartMs = RestartGaps(uses_);
+    for (auto& [stem, buf] : sounds_) {
       auto it = restartMs.find(stem);
       if (it != restartMs.end())
         EndBy(buf, static_cast<size_t>(std::max(0.0, it->second - 2.0) * 44.1));
     }
+    std::map<std::string, SoundEnergy> energy = Energies();
+    instGain_ = BalanceInstruments(uses_, goals_, energy);
+    for (auto& [stem, buf] : sounds_) {
+      auto g = instGain_.find(InstrumentOf(stem));
+      double gain = g == instGain_.end() ? 1.0 : g->second;
+      for (float& v : buf) v *= static_cast<float>(gain);
+      shapedEnergy_[stem] = energy[stem].weighted * gain * gain;
+    }
+  }
+
+  // The energies of each sound as now ended; a sound ended at the same length as before keeps
+  // its measures.
+  std::map<std::string, SoundEnergy> Energies() {
     std::map<std::string, SoundEnergy> energy;
-    for (const auto& [stem, buf] : sounds) {
-      auto known = energyOf.find(stem);
-      if (known != energyOf.end() && known->second.first == buf.size()) {
+    for (const auto& [stem, buf] : sounds_) {
+      auto known = energyOf_.find(stem);
+      if (known != energyOf_.end() && known->second.first == buf.size()) {
         energy[stem] = known->second.second;
         continue;
       }
       SoundEnergy& e = energy[stem];
-      e.weighted = WeightedEnergy(meter, buf);
+      e.weighted = WeightedEnergy(meter_, buf);
       std::vector<float> low = chartkit::LowPass(buf, 250.0);
       for (size_t i = 0; i < buf.size(); ++i) {
         e.plain += static_cast<double>(buf[i]) * buf[i];
         e.low += static_cast<double>(low[i]) * low[i];
       }
-      energyOf[stem] = {buf.size(), e};
+      energyOf_[stem] = {buf.size(), e};
     }
-    instGain = BalanceInstruments(uses, goals, energy);
-    for (auto& [stem, buf] : sounds) {
-      auto g = instGain.find(InstrumentOf(stem));
-      double gain = g == instGain.end() ? 1.0 : g->second;
-      for (float& v : buf) v *= static_cast<float>(gain);
-      shapedEnergy[stem] = energy[stem].weighted * gain * gain;
-    }
-  };
-  // Raises the note share goal of a chart whose notes, missed, would not cost enough loudness
-  // (the meter gates and weighs time unlike the energy sums); a few rounds at most.
-  std::vector<PlayLevels> levels;
-  std::vector<float> mix, rest;  // reused from chart to chart
-  auto meetDrops = [&] {
-    for (int round = 0;; ++round) {
-      levels.clear();
-      bool short_ = false;
-      for (size_t c = 0; c < planned.size(); ++c) {
-        levels.push_back(MeasurePlay(parsedCharts[c], planned[c].entry->bpm, *planned[c].entry,
-                                     sounds, meter, mix, rest));
-        double want = (planned[c].level >= 6 ? 3.0 : 2.0) + 0.2;
-        if (levels.back().full - levels.back().background < want) {
-          goals[c] = std::min(0.9, goals[c] + 0.05);
-          short_ = true;
-        }
-      }
-      if (!short_ || round == 3) return;
-      shape();
-    }
-  };
-  cutAll();
-  shape();
+    return energy;
+  }
 
-  // A note whose sound starts far under the chart's mix is hardly heard: such sounds become
-  // notes only where the chart needs them, and the charts are cut again (until no note is
-  // such a sound, three rounds at most).
-  for (int round = 0; round < 3; ++round) {
+  // Marks as soft (a note only where the chart needs it) every note sound whose first 150 ms
+  // lie far under its chart's mix; true when any was newly marked.
+  bool MarkSoftSounds() {
     bool again = false;
     std::map<std::string, double> onsetPower;
-    for (size_t c = 0; c < planned.size(); ++c) {
+    for (size_t c = 0; c < planned_.size(); ++c) {
       double total = 0;
-      for (const Use& u : uses[c]) total += shapedEnergy.at(u.stem);
-      double mixPower =
-          total /
-          (chart::MakeTimeline(parsedCharts[c], planned[c].entry->bpm).LengthMs(parsedCharts[c]) *
-           44.1);
-      std::set<std::string>& soft = planned[c].plan.softSounds;
-      for (const Use& u : uses[c]) {
+      for (const Use& u : uses_[c]) total += shapedEnergy_.at(u.stem);
+      double mixPower = total / (chart::MakeTimeline(parsedCharts_[c], planned_[c].entry->bpm)
+                                     .LengthMs(parsedCharts_[c]) *
+                                 44.1);
+      std::set<std::string>& soft = planned_[c].plan.softSounds;
+      for (const Use& u : uses_[c]) {
         if (!u.note || soft.count(u.stem)) continue;
-        if (!onsetPower.count(u.stem)) {
-          const synth::Buf& b = sounds.at(u.stem);
-          constexpr size_t kOnset = 6615;  // 150 ms
-          std::vector<float> onset(kOnset, 0.0f);
-          std::copy(b.begin(), b.begin() + static_cast<long>(std::min(b.size(), kOnset)),
-                    onset.begin());
-          onsetPower[u.stem] = meter.power(onset.data(), 0, kOnset);
-        }
+        if (!onsetPower.count(u.stem)) onsetPower[u.stem] = OnsetPower(sounds_.at(u.stem));
         if (onsetPower[u.stem] < mixPower * 0.16) {
           soft.insert(u.stem);
           again = true;
         }
       }
     }
-    if (!again) break;
-    cutAll();
-    shape();
+    return again;
   }
-  meetDrops();
-  double peak = 0, rms = 0;
-  std::string report;
-  for (size_t c = 0; c < lines.size(); ++c) {
-    peak = std::max(peak, levels[c].peak);
-    rms = std::max(rms, std::sqrt(levels[c].meanSquare));
-    char drop[64];
-    std::snprintf(drop, sizeof drop, "  %.1f LU without the notes\n",
-                  levels[c].full - levels[c].background);
-    report += lines[c] + drop;
+
+  // The weighted power of a sound's first 150 ms.
+  double OnsetPower(const synth::Buf& b) const {
+    constexpr size_t kOnset = 6615;  // 150 ms
+    std::vector<float> onset(kOnset, 0.0f);
+    std::copy(b.begin(), b.begin() + static_cast<long>(std::min(b.size(), kOnset)), onset.begin());
+    return meter_.power(onset.data(), 0, kOnset);
+  }
+
+  // Raises the note share goal of a chart whose notes, missed, would not cost enough loudness
+  // (the meter gates and weighs time unlike the energy sums); a few rounds at most.
+  void MeetDrops() {
+    std::vector<float> mix, rest;  // reused from chart to chart
+    for (int round = 0;; ++round) {
+      levels_.clear();
+      bool short_ = false;
+      for (size_t c = 0; c < planned_.size(); ++c) {
+        levels_.push_back(MeasurePlay(parsedCharts_[c], planned_[c].entry->bpm, *planned_[c].entry,
+                                      sounds_, meter_, mix, rest));
+        double want = (planned_[c].level >= 6 ? 3.0 : 2.0) + 0.2;
+        if (levels_.back().full - levels_.back().background < want) {
+          goals_[c] = std::min(0.9, goals_[c] + 0.05);
+          short_ = true;
+        }
+      }
+      if (!short_ || round == 3) return;
+      Shape();
+    }
+  }
+
+  // One line per chart: its figures and what missing every note costs.
+  std::string ChartReport() const {
+    std::string report;
+    for (size_t c = 0; c < lines_.size(); ++c) {
+      char drop[64];
+      std::snprintf(drop, sizeof drop, "  %.1f LU without the notes\n",
+                    levels_[c].full - levels_[c].background);
+      report += lines_[c] + drop;
+    }
+    return report;
   }
 
   // One gain for the whole song: its loudest chart peaks below full scale and its average
   // loudness sits near the others'. A per-song trim also keeps two songs' files apart even
   // where two voices happen to agree.
-  double gain = std::min(0.89 / peak, kTargetRms / rms) * (1.0 - 0.004 * songIndex);
-  for (const auto& [stem, buf] : sounds) {
-    formats::Pcm pcm;
-    synth::Buf scaled = buf;
-    for (float& v : scaled) v *= static_cast<float>(gain);
-    pcm.samples = synth::ToPcm16(scaled);
-    if (!platform::WriteFileAtomic(dir + "/" + stem + ".wav", formats::EncodeWav(pcm)))
-      throw std::runtime_error("cannot write " + dir + "/" + stem + ".wav");
+  double SongGain() const {
+    double peak = 0, rms = 0;
+    for (size_t c = 0; c < lines_.size(); ++c) {
+      peak = std::max(peak, levels_[c].peak);
+      rms = std::max(rms, std::sqrt(levels_[c].meanSquare));
+    }
+    return std::min(0.89 / peak, kTargetRms / rms) * (1.0 - 0.004 * songIndex_);
   }
-  for (const auto& [e, bytes] : charts)
-    if (!platform::WriteFileAtomic(dir + "/" + e->chartFile, bytes))
-      throw std::runtime_error("cannot write " + dir + "/" + e->chartFile);
+
+  // The sounds at the song's gain and the charts, each written in one piece.
+  void WriteFiles(double gain) const {
+    for (const auto& [stem, buf] : sounds_) {
+      formats::Pcm pcm;
+      synth::Buf scaled = buf;
+      for (float& v : scaled) v *= static_cast<float>(gain);
+      pcm.samples = synth::ToPcm16(scaled);
+      if (!platform::WriteFileAtomic(dir_ + "/" + stem + ".wav", formats::EncodeWav(pcm)))
+        throw std::runtime_error("cannot write " + dir_ + "/" + stem + ".wav");
+    }
+    for (const auto& [e, bytes] : charts_)
+      if (!platform::WriteFileAtomic(dir_ + "/" + e->chartFile, bytes))
+        throw std::runtime_error("cannot write " + dir_ + "/" + e->chartFile);
+  }
+
   // Files an earlier version of the song left behind would be loaded by nothing but would
   // still count in the content's size: remove them.
-  std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
-    std::string name = item.path().filename().string();
-    std::string ext = item.path().extension().string();
-    bool chartFile = false;
-    for (const auto& [e, bytes] : charts) chartFile |= e->chartFile == name;
-    if ((ext == ".wav" && !sounds.count(name.substr(0, name.size() - 4))) ||
-        (ext == ".kvn" && !chartFile))
-      std::filesystem::remove(item.path(), ec);
+  void RemoveStaleFiles() const {
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(dir_, ec)) {
+      std::string name = item.path().filename().string();
+      std::string ext = item.path().extension().string();
+      bool chartFile = false;
+      for (const auto& [e, bytes] : charts_) chartFile |= e->chartFile == name;
+      if ((ext == ".wav" && !sounds_.count(name.substr(0, name.size() - 4))) ||
+          (ext == ".kvn" && !chartFile))
+        std::filesystem::remove(item.path(), ec);
+    }
   }
-  char line[120];
-  std::snprintf(line, sizeof line, "  %s: %zu sounds, mix gain %.2f\n", folder.c_str(),
-                sounds.size(), gain);
-  return report + line;
+
+  const music::Song& song_;
+  const int songIndex_;
+  const std::string& folder_;
+  const std::string dir_;
+  const chartkit::Meter meter_;
+  std::vector<const chart::ChartEntry*> entries_;
+  std::map<std::string, double> soundMs_;       // how long each sound is heard
+  std::map<std::string, synth::Buf> rendered_;  // as rendered
+  std::map<std::string, synth::Buf> sounds_;    // as shaped for the charts as cut
+  std::vector<Planned> planned_;
+  // The charts as last cut: their bytes, parsed, the sounds they start, their note share goals
+  // and their report lines.
+  std::vector<std::pair<const chart::ChartEntry*, std::vector<uint8_t>>> charts_;
+  std::vector<chart::ChartData> parsedCharts_;
+  std::vector<std::vector<Use>> uses_;
+  std::vector<double> goals_;
+  std::vector<std::string> lines_;
+  std::map<std::string, double> instGain_, shapedEnergy_;
+  // The energies of each sound as last ended (a sound ends the same way at the same length).
+  std::map<std::string, std::pair<size_t, SoundEnergy>> energyOf_;
+  std::vector<PlayLevels> levels_;
+};
+
+// Renders and writes a song's sounds and charts; returns one report line per chart.
+std::string MakeSong(const music::Song& song, int songIndex, const std::string& outDir) {
+  return SongMaker(song, songIndex, outDir).Make();
 }
 
 }  // namespace
