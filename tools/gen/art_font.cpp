@@ -365,10 +365,8 @@ Canvas BigCell(int code) {
 }
 
 platform::Image FontSheet() {
-  platform::Image sheet;
-  sheet.width = render::sheet::kFontSheetWidth;
-  sheet.height = render::sheet::kFontSheetHeight;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
+  platform::Image sheet =
+      BlankSheet(render::sheet::kFontSheetWidth, render::sheet::kFontSheetHeight, 0xFF000000u);
   for (int code = 32; code <= 127; ++code) {
     int r = code / 32, k = code % 32;
     render::Rect big = render::sheet::BigGlyph(r, k), small = render::sheet::SmallGlyph(r, k);

@@ -92,6 +92,8 @@ void Mute(Canvas& c, int y0, int y1, float keep, float desat, int feather);
 // Rounds every channel to a multiple of 17 (a 12-bit colour grid) with ordered dithering,
 // which gives gradients the crisp banded look of pixel art.
 void Quantize(Canvas& c, float strength = 1.0f);
+// A sheet of width x height pixels, every one of them fill (0xAARRGGBB).
+platform::Image BlankSheet(int width, int height, uint32_t fill);
 // Writes the canvas into a sheet at (dx, dy). Keyed: pixels not owned stay untouched and pure
 // black is nudged to kInk so that it does not turn transparent.
 void Blit(platform::Image& sheet, const Canvas& c, int dx, int dy, bool keyed);

@@ -204,6 +204,14 @@ uint32_t Pack(Rgb c) {
   return 0xFF000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
 }
 
+platform::Image BlankSheet(int width, int height, uint32_t fill) {
+  platform::Image sheet;
+  sheet.width = width;
+  sheet.height = height;
+  sheet.pixels.assign(static_cast<size_t>(width) * height, fill);
+  return sheet;
+}
+
 void Blit(platform::Image& sheet, const Canvas& c, int dx, int dy, bool keyed) {
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {

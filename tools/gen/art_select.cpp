@@ -125,10 +125,8 @@ Canvas Arrow(bool right) {
 }  // namespace
 
 platform::Image SelectSheet() {
-  platform::Image sheet;
-  sheet.width = render::sheet::kSelectSheetWidth;
-  sheet.height = render::sheet::kSelectSheetHeight;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
+  platform::Image sheet =
+      BlankSheet(render::sheet::kSelectSheetWidth, render::sheet::kSelectSheetHeight, 0xFF000000u);
   // Each catalogue row's picture and banners in its cell, the row's place in the list.
   std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
   for (int p = 0; p < static_cast<int>(songs.size()); ++p) {

@@ -283,10 +283,8 @@ Canvas Flash(int a) {
 }  // namespace
 
 platform::Image SkinSheet() {
-  platform::Image sheet;
-  sheet.width = sprites::kSkinSheetWidth;
-  sheet.height = sprites::kSkinSheetHeight;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF000000u);
+  platform::Image sheet =
+      BlankSheet(sprites::kSkinSheetWidth, sprites::kSkinSheetHeight, 0xFF000000u);
 
   Canvas bg = PlayBackground();
   Quantize(bg, 0.6f);

@@ -245,10 +245,8 @@ Canvas WipePattern() {
 }  // namespace
 
 platform::Image TitleSheet() {
-  platform::Image sheet;
-  sheet.width = render::sheet::kTitleSheetWidth;
-  sheet.height = render::sheet::kTitleSheetHeight;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, 0xFF0C0814u);
+  platform::Image sheet =
+      BlankSheet(render::sheet::kTitleSheetWidth, render::sheet::kTitleSheetHeight, 0xFF0C0814u);
   Canvas title = TitlePicture();
   Quantize(title);
   Blit(sheet, title, render::sheet::TitlePicture().left, render::sheet::TitlePicture().top, false);
