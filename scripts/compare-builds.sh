@@ -21,7 +21,7 @@ run() {
   content="$(content_of "$tool")"
   local app="$WORK/$name.$which"
   mkdir -p "$app/shots" && ln -s "$content/image" "$app/image" && ln -s "$content/sound" "$app/sound"
-  [ -n "${SONGS:-}" ] && cp -a "$SONGS" "$app/songs"
+  [ -n "${PROGRAM_SONGS:-}" ] && cp -a "$PROGRAM_SONGS" "$app/songs"
   local shots=() f
   for f in 1 30 90 200 400 700; do shots+=(--shot "$f:$app/shots/$f.bmp"); done
   "$tool" "$@" --appdir "$app" "${shots[@]}" >"$app.trace" 2>"$app.err"
@@ -48,37 +48,14 @@ same() {
   fi
 }
 
-for id in $(seq 0 31); do
-  "$BEFORE" --builtin "$id" --max-frames 1 >/dev/null 2>&1 || continue
-  same "autoplay-$id" --builtin "$id" --autoplay
-done
-
-# Whole-game scripts: menus and zoom, a play abandoned, the viewer, the jumps in a songs folder.
-case_script menus >"$WORK/menus.txt"
-same from-title-menus --from-title --input "$WORK/menus.txt" --max-frames 400
-case_script play >"$WORK/play.txt"
-same from-title-play --from-title --input "$WORK/play.txt" --max-frames 900
-case_script viewer >"$WORK/viewer.txt"
-same from-title-viewer --from-title --input "$WORK/viewer.txt" --max-frames 300
+autoplay_cases "$BEFORE"
+title_cases
 # A play to its end from the title, so the result screen and the record are written.
 case_script start >"$WORK/start.txt"
 same from-title-whole-play --from-title --input "$WORK/start.txt" --max-frames 12000
-
-for seed_chart in 11:0 22:15 33:19 44:8; do
-  seed="${seed_chart%%:*}" id="${seed_chart##*:}"
-  random_script "$seed" | sort -n -s -k1,1 >"$WORK/random-$seed.txt"
-  same "random-$seed-chart-$id" --builtin "$id" --input "$WORK/random-$seed.txt"
-done
-
+random_cases 11:0 22:15 33:19 44:8
 EXAMPLE="$(find "$(content_of "$BEFORE")/example-songs" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
-if [ -n "$EXAMPLE" ]; then
-  same song-autoplay --song "$EXAMPLE" --autoplay
-  same song-alt-autoplay --song "$EXAMPLE" --alt --autoplay
-  mkdir -p "$WORK/songs/broken" && cp -r "$EXAMPLE" "$WORK/songs/"
-  printf '[Song]\nTitle=No chart\n' >"$WORK/songs/broken/song.ini"
-  case_script songs >"$WORK/songs.txt"
-  SONGS="$WORK/songs" same from-title-songs --from-title --input "$WORK/songs.txt" --max-frames 700
-fi
+[ -n "$EXAMPLE" ] && song_cases "$EXAMPLE"
 
 [ "$FAILED" = 0 ] && echo "ok: $CASES cases alike (traces, pictures, written files)"
 exit "$FAILED"

@@ -115,47 +115,20 @@ same() {
 }
 
 # Every built-in chart: the ids the Linux tool accepts.
-charts=0
-for id in $(seq 0 31); do
-  "$LINUX_TOOL" --builtin "$id" --max-frames 1 >/dev/null 2>&1 || continue
-  charts=$((charts + 1))
-  same "autoplay-$id" --builtin "$id" --autoplay
-done
-[ "$charts" = 20 ] || { echo "FAIL: $charts built-in charts found, expected 20" >&2; FAILED=1; }
-
-# Whole-game scripts from the title: walk the menus, zoom, play a song and abandon it, quit.
-case_script menus >"$WORK/menus.txt"
-same from-title-menus --from-title --input "$WORK/menus.txt" --max-frames 400
-case_script play >"$WORK/play.txt"
-same from-title-play --from-title --input "$WORK/play.txt" --max-frames 900
-case_script viewer >"$WORK/viewer.txt"
-same from-title-viewer --from-title --input "$WORK/viewer.txt" --max-frames 300
-
+autoplay_cases "$LINUX_TOOL"
+[ "$CHARTS" = 20 ] || { echo "FAIL: $CHARTS built-in charts found, expected 20" >&2; FAILED=1; }
+title_cases
 # Random presses on three charts, from fixed seeds so a failure can be repeated.
-for seed_chart in 11:0 22:15 33:19; do
-  seed="${seed_chart%%:*}" id="${seed_chart##*:}"
-  random_script "$seed" | sort -n -s -k1,1 >"$WORK/random-$seed.txt"
-  same "random-$seed-chart-$id" --builtin "$id" --input "$WORK/random-$seed.txt"
-done
+random_cases 11:0 22:15 33:19
 
 # A player's song: the example folder the generator writes (a name in another script, a
-# byte-order mark, CR LF), played to its end with each of its charts; then the same folder, with
-# a bad one beside it, in the songs folder of each run's program folder (PROGRAM_SONGS), found,
-# listed, reached by the jump keys and started from the title.
+# byte-order mark, CR LF).
 EXAMPLE="$(find "$LINUX_CONTENT/example-songs" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
 if [ -z "$EXAMPLE" ] || [ ! -f "$EXAMPLE/song.ini" ]; then
   echo "FAIL: no example song folder under $LINUX_CONTENT/example-songs" >&2
   FAILED=1
 else
-  same song-autoplay --song "$EXAMPLE" --autoplay
-  same song-alt-autoplay --song "$EXAMPLE" --alt --autoplay
-  mkdir -p "$WORK/songs/broken"
-  cp -r "$EXAMPLE" "$WORK/songs/"
-  printf '[Song]\nTitle=No chart\n' >"$WORK/songs/broken/song.ini"
-  case_script songs >"$WORK/songs.txt"
-  PROGRAM_SONGS="$WORK/songs"
-  same from-title-songs --from-title --input "$WORK/songs.txt" --max-frames 700
-  PROGRAM_SONGS=
+  song_cases "$EXAMPLE"
 fi
 
 [ "$FAILED" = 0 ] && echo "ok: the traces are byte-identical"

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # replay_cases.sh: what the comparisons of two replay tools share (sourced by
 # scripts/compare-builds.sh and tests/trace_compare.sh): where a tool's content lies, and the
-# input scripts of the cases both play.
+# cases both play with their input scripts.
 
 # content_of TOOL: the nearest folder from the tool's own upward holding image/ and sound/ (where
 # the tool itself looks for them).
@@ -60,4 +60,56 @@ random_script() {
     echo "$frame key $code down"
     echo "$((frame + 1 + RANDOM % 4)) key $code up"
   done
+}
+
+# The cases both comparisons play. Each runs through the caller's `same NAME ARG...` (which runs
+# both tools with the arguments and compares what they did) and keeps its files in $WORK.
+
+# autoplay_cases TOOL: every built-in chart TOOL accepts, played under autoplay; CHARTS counts
+# them.
+autoplay_cases() {
+  local id
+  CHARTS=0
+  for id in $(seq 0 31); do
+    "$1" --builtin "$id" --max-frames 1 >/dev/null 2>&1 || continue
+    CHARTS=$((CHARTS + 1))
+    same "autoplay-$id" --builtin "$id" --autoplay
+  done
+}
+
+# title_cases: whole-game scripts from the title: walk the menus and zoom, play a song and
+# abandon it, the viewer.
+title_cases() {
+  case_script menus >"$WORK/menus.txt"
+  same from-title-menus --from-title --input "$WORK/menus.txt" --max-frames 400
+  case_script play >"$WORK/play.txt"
+  same from-title-play --from-title --input "$WORK/play.txt" --max-frames 900
+  case_script viewer >"$WORK/viewer.txt"
+  same from-title-viewer --from-title --input "$WORK/viewer.txt" --max-frames 300
+}
+
+# random_cases SEED:CHART...: random presses on each built-in chart, from each fixed seed.
+random_cases() {
+  local seed_chart seed id
+  for seed_chart in "$@"; do
+    seed="${seed_chart%%:*}" id="${seed_chart##*:}"
+    random_script "$seed" | sort -n -s -k1,1 >"$WORK/random-$seed.txt"
+    same "random-$seed-chart-$id" --builtin "$id" --input "$WORK/random-$seed.txt"
+  done
+}
+
+# song_cases FOLDER: a player's song folder played to its end with each of its charts; then the
+# same folder, with a bad one beside it, in the songs folder of each run's program folder (the
+# caller copies PROGRAM_SONGS there), found, listed, reached by the jump keys and started from
+# the title.
+# shellcheck disable=SC2034 # PROGRAM_SONGS is read by the caller's program folders
+song_cases() {
+  same song-autoplay --song "$1" --autoplay
+  same song-alt-autoplay --song "$1" --alt --autoplay
+  mkdir -p "$WORK/songs/broken" && cp -r "$1" "$WORK/songs/"
+  printf '[Song]\nTitle=No chart\n' >"$WORK/songs/broken/song.ini"
+  case_script songs >"$WORK/songs.txt"
+  PROGRAM_SONGS="$WORK/songs"
+  same from-title-songs --from-title --input "$WORK/songs.txt" --max-frames 700
+  PROGRAM_SONGS=
 }
