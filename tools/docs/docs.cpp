@@ -175,6 +175,99 @@ Image Grid(const std::vector<Image>& frames, int cols, int k) {
   return out;
 }
 
+// The four picture sheets: read from a folder of built pictures, or painted here.
+struct SheetImages {
+  Image title, font, select, skin;
+};
+
+SheetImages LoadSheets(const std::string& in) {
+  return {Load(in + "/title.bmp"), Load(in + "/font.bmp"), Load(in + "/select.bmp"),
+          Load(in + "/skin.bmp")};
+}
+
+SheetImages PaintSheets() {
+  SheetImages images;
+  images.title = gen::art::TitleSheet();
+  images.font = gen::art::FontSheet();
+  images.select = gen::art::SelectSheet();
+  images.skin = gen::art::SkinSheet();
+  return images;
+}
+
+// Each sheet enlarged four times.
+void SaveSheets(const SheetImages& images, const std::string& out) {
+  Save(out + "/sheet-title.png", Enlarge(images.title, 4));
+  Save(out + "/sheet-font.png", Enlarge(images.font, 4));
+  Save(out + "/sheet-select.png", Enlarge(images.select, 4));
+  Save(out + "/sheet-skin.png", Enlarge(images.skin, 4));
+}
+
+// Title at rest on START, the cursor gliding toward QUIT, the wipe closing over it, the wipe
+// shut, and the wipe opening on the song select.
+void SaveTitleScreens(const Sheets& s, const std::string& out) {
+  auto opening = [] {
+    ListState(flow::TitleToSelectOpening, 0, false, 0, 0);
+    flow::state.FrameCounter = 27;
+  };
+  Save(out + "/screen-title.png",
+       Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
+             Compose(s, Title(flow::Title, 0, 140, 147)),
+             Compose(s, Title(flow::TitleToSelect, 12, 121, 121)),
+             Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)), Compose(s, opening)},
+            5, 3));
+}
+
+// Every row at rest, with clear lamps 0..4 across the rows and a best score on some.
+void SaveSelectScreens(const Sheets& s, const std::string& out, int rows) {
+  std::vector<Image> list;
+  for (int p = 0; p < rows; ++p)
+    list.push_back(Compose(s, [p, rows] {
+      for (int i = 0; i < rows; ++i)
+        app::store.ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
+      if (p % 3 == 0) app::store.ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
+      ListState(flow::Select, p, false, 120.0f * p, 120 * p);
+    }));
+  Save(out + "/screen-select.png", Grid(list, 7, 2));
+}
+
+// The alternative charts, a strip halfway through a slide, and the high-score viewer.
+void SaveAltScreens(const Sheets& s, const std::string& out,
+                    const std::vector<chart::SongInfo>& songs) {
+  const int rows = static_cast<int>(songs.size());
+  std::vector<Image> alt;
+  for (int p = 0; p < rows; ++p)
+    if (songs[static_cast<size_t>(p)].HasAlt)
+      alt.push_back(Compose(s, [p, rows] {
+        for (int i = 0; i < rows; ++i)
+          app::store.ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
+        app::store.ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
+        ListState(flow::Select, p, true, 120.0f * p, 120 * p);
+      }));
+  alt.push_back(Compose(s, [] {
+    app::store.ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
+    ListState(flow::Select, 4, false, 438.875f, 480);
+  }));
+  alt.push_back(Compose(s, [] {
+    app::store.ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
+                                                         0,     {},  {}, app::kLampNoMiss};
+    ListState(flow::HiScore, 7, false, 840, 840);
+  }));
+  Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));
+}
+
+// Play: at rest; two keys held mid-flash; one key held; everything lit at a full gauge.
+void SavePlayScreens(const Sheets& s, const std::string& out) {
+  const PlayShot shots[] = {
+      {{false, false, false}, chart::kJudgeNone, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
+      {{true, false, true}, chart::kJudgeTightGreat, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
+      {{false, true, false}, chart::kJudgeGood, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
+      {{true, true, true}, chart::kJudgePoor, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
+  };
+  std::vector<Image> play;
+  for (const PlayShot& shot : shots) play.push_back(Compose(s, [&shot] { PlayState(shot); }));
+  Save(out + "/screen-play.png", Grid(play, 4, 3));
+}
+
 }  // namespace
 
 // kestrovan-docs --crop BMP X Y W H SCALE PNG: one enlarged part of a sheet, for a close look.
@@ -206,83 +299,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::string out = argv[1];
-    Image title, font, select, skin;
-    if (argc == 3) {
-      std::string in = argv[2];
-      title = Load(in + "/title.bmp");
-      font = Load(in + "/font.bmp");
-      select = Load(in + "/select.bmp");
-      skin = Load(in + "/skin.bmp");
-    } else {
-      title = gen::art::TitleSheet();
-      font = gen::art::FontSheet();
-      select = gen::art::SelectSheet();
-      skin = gen::art::SkinSheet();
-    }
-    Save(out + "/sheet-title.png", Enlarge(title, 4));
-    Save(out + "/sheet-font.png", Enlarge(font, 4));
-    Save(out + "/sheet-select.png", Enlarge(select, 4));
-    Save(out + "/sheet-skin.png", Enlarge(skin, 4));
-    const Sheets s{ToSurface(title), ToSurface(font), ToSurface(select), ToSurface(skin)};
-
-    // Title at rest on START, the cursor gliding toward QUIT, the wipe closing over it, the
-    // wipe shut, and the wipe opening on the song select.
-    auto opening = [] {
-      ListState(flow::TitleToSelectOpening, 0, false, 0, 0);
-      flow::state.FrameCounter = 27;
-    };
-    Save(out + "/screen-title.png",
-         Grid({Compose(s, Title(flow::Title, 0, 121, 121)),
-               Compose(s, Title(flow::Title, 0, 140, 147)),
-               Compose(s, Title(flow::TitleToSelect, 12, 121, 121)),
-               Compose(s, Title(flow::TitleToHiScore, 20, 134, 134)), Compose(s, opening)},
-              5, 3));
+    const std::string out = argv[1];
+    const SheetImages images = argc == 3 ? LoadSheets(argv[2]) : PaintSheets();
+    SaveSheets(images, out);
+    const Sheets s{ToSurface(images.title), ToSurface(images.font), ToSurface(images.select),
+                   ToSurface(images.skin)};
+    SaveTitleScreens(s, out);
     const std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
-    const int rows = static_cast<int>(songs.size());
-
-    // Every row at rest, with clear lamps 0..4 across the rows and a best score on some.
-    std::vector<Image> list;
-    for (int p = 0; p < rows; ++p)
-      list.push_back(Compose(s, [p, rows] {
-        for (int i = 0; i < rows; ++i)
-          app::store.ScoreTable[chart::ChartIdOf(i, false)].ClearLamp = static_cast<int16_t>(i % 5);
-        if (p % 3 == 0) app::store.ScoreTable[chart::ChartIdOf(p, false)].BestScore = 91234 + p;
-        ListState(flow::Select, p, false, 120.0f * p, 120 * p);
-      }));
-    Save(out + "/screen-select.png", Grid(list, 7, 2));
-
-    // The alternative charts, a strip halfway through a slide, and the high-score viewer.
-    std::vector<Image> alt;
-    for (int p = 0; p < rows; ++p)
-      if (songs[static_cast<size_t>(p)].HasAlt)
-        alt.push_back(Compose(s, [p, rows] {
-          for (int i = 0; i < rows; ++i)
-            app::store.ScoreTable[chart::ChartIdOf(i, true)].ClearLamp = app::kLampAllGreat;
-          app::store.ScoreTable[chart::ChartIdOf(p, true)].BestScore = 54321;
-          ListState(flow::Select, p, true, 120.0f * p, 120 * p);
-        }));
-    alt.push_back(Compose(s, [] {
-      app::store.ScoreTable[chart::ChartIdOf(4, false)].ClearLamp = app::kLampNoMiss;
-      ListState(flow::Select, 4, false, 438.875f, 480);
-    }));
-    alt.push_back(Compose(s, [] {
-      app::store.ScoreTable[chart::ChartIdOf(7, false)] = {98765, 402, 17, 2,
-                                                           0,     {},  {}, app::kLampNoMiss};
-      ListState(flow::HiScore, 7, false, 840, 840);
-    }));
-    Save(out + "/screen-select-alt.png", Grid(alt, 4, 2));
-
-    // Play: at rest; two keys held mid-flash; one key held; everything lit at a full gauge.
-    const PlayShot shots[] = {
-        {{false, false, false}, chart::kJudgeNone, {-1, -1, -1}, 22, 0, 0, 0, 0, 0},
-        {{true, false, true}, chart::kJudgeTightGreat, {1, -1, 3}, 64, 123, 45, 6, 7, 42375},
-        {{false, true, false}, chart::kJudgeGood, {-1, 0, -1}, 80, 240, 51, 9, 12, 67214},
-        {{true, true, true}, chart::kJudgePoor, {5, 2, 0}, 100, 942, 0, 0, 0, 100000},
-    };
-    std::vector<Image> play;
-    for (const PlayShot& shot : shots) play.push_back(Compose(s, [&shot] { PlayState(shot); }));
-    Save(out + "/screen-play.png", Grid(play, 4, 3));
+    SaveSelectScreens(s, out, static_cast<int>(songs.size()));
+    SaveAltScreens(s, out, songs);
+    SavePlayScreens(s, out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrovan-docs: %s\n", e.what());
     return 1;
