@@ -390,6 +390,77 @@ class Composer {
     }
   }
 
+  // The degree that ends a phrase: the tonic (or the chord root) nearest the last note.
+  int CadenceDegree(const std::vector<int>& set, int prev, int root) const {
+    int n = static_cast<int>(set.size());
+    int next = prev;
+    int bestDist = 1 << 20;
+    for (int k = 0; k < n; ++k) {
+      int pc = set[k] % 12;
+      if (pc != def_.tonic % 12 && pc != Pc(root)) continue;
+      if (std::abs(k - prev) < bestDist) {
+        bestDist = std::abs(k - prev);
+        next = k;
+      }
+    }
+    return next;
+  }
+
+  // The degree of a main beat: a chord tone near the line, leaning toward the arc's target,
+  // rarely the note just played.
+  int MainBeatDegree(const std::vector<int>& set, int prev, int target, int root,
+                     synth::Rng& rng) const {
+    int n = static_cast<int>(set.size());
+    int next = prev;
+    double bestCost = 1e9;
+    for (int k = std::max(0, prev - 4); k <= std::min(n - 1, prev + 4); ++k) {
+      if (!InChord(set[k], root)) continue;
+      double cost = std::abs(k - prev) * 0.5 + std::abs(k - target) * 0.4 + rng.Unit() * 1.2;
+      if (k == prev) cost += 1.8;
+      if (cost < bestCost) {
+        bestCost = cost;
+        next = k;
+      }
+    }
+    return next;
+  }
+
+  // The degree between main beats: a step, mostly toward the arc's target; now and then a
+  // leap to a chord tone or a repeat; after a leap (lastStep) the line turns back to fill the
+  // gap.
+  int PassingDegree(const std::vector<int>& set, int prev, int target, int lastStep, int root,
+                    synth::Rng& rng) const {
+    int n = static_cast<int>(set.size());
+    int dir = target > prev ? 1 : (target < prev ? -1 : (rng.Unit() < 0.5 ? 1 : -1));
+    if (rng.Unit() < 0.3) dir = -dir;
+    if (std::abs(lastStep) >= 3) dir = lastStep > 0 ? -1 : 1;
+    double roll = rng.Unit();
+    if (roll < 0.1) return prev;
+    if (roll < 0.25) {
+      int next = prev + dir * 3;
+      for (int k = prev + dir * 2; k >= 0 && k < n && std::abs(k - prev) <= 4; k += dir)
+        if (InChord(set[k], root)) {
+          next = k;
+          break;
+        }
+      return next;
+    }
+    return prev + dir;
+  }
+
+  // A degree within the set and the chord's scale: a pitch outside the scale moves on the way
+  // the line was heading (or back).
+  int InScale(const std::vector<int>& set, int next, int prev, int root) const {
+    int n = static_cast<int>(set.size());
+    next = std::clamp(next, 0, n - 1);
+    int way = next >= prev ? 1 : -1;
+    for (int d = 0; d < 2 * n && !Allowed(set[next], root); ++d) {
+      int k = next + (d % 2 == 0 ? way : -way) * (d / 2 + 1);
+      if (k >= 0 && k < n && Allowed(set[k], root)) next = k;
+    }
+    return next;
+  }
+
   // A melody for a section: two-bar motifs in the order A A' B A'' (repeating every eight
   // bars), the same for every section with the same letter, ending on the tonic.
   void WriteMelody(const Section& s, int32_t start, int level) {
@@ -423,59 +494,13 @@ class Composer {
         int root = ChordAt(s, bar, half);
         float strength = StrengthOf(i);
         int next;
-        if (cadence && i == lastOnset) {
-          // End the phrase on the tonic (or the chord root) nearest the last note.
-          next = prev;
-          int bestDist = 1 << 20;
-          for (int k = 0; k < n; ++k) {
-            int pc = set[k] % 12;
-            if (pc != def_.tonic % 12 && pc != Pc(root)) continue;
-            if (std::abs(k - prev) < bestDist) {
-              bestDist = std::abs(k - prev);
-              next = k;
-            }
-          }
-        } else if (i % (steps_ == 12 ? 12 : 8) == 0) {
-          // The bar's main beats land on a chord tone near the line, leaning toward the arc,
-          // rarely on the note just played.
-          next = prev;
-          double bestCost = 1e9;
-          for (int k = std::max(0, prev - 4); k <= std::min(n - 1, prev + 4); ++k) {
-            if (!InChord(set[k], root)) continue;
-            double cost = std::abs(k - prev) * 0.5 + std::abs(k - target) * 0.4 + rng.Unit() * 1.2;
-            if (k == prev) cost += 1.8;
-            if (cost < bestCost) {
-              bestCost = cost;
-              next = k;
-            }
-          }
-        } else {
-          // Between them the line steps by a degree, mostly toward the arc; now and then it
-          // leaps to a chord tone or repeats; after a leap it turns back to fill the gap.
-          int dir = target > prev ? 1 : (target < prev ? -1 : (rng.Unit() < 0.5 ? 1 : -1));
-          if (rng.Unit() < 0.3) dir = -dir;
-          if (std::abs(lastStep) >= 3) dir = lastStep > 0 ? -1 : 1;
-          double roll = rng.Unit();
-          if (roll < 0.1) {
-            next = prev;
-          } else if (roll < 0.25) {
-            next = prev + dir * 3;
-            for (int k = prev + dir * 2; k >= 0 && k < n && std::abs(k - prev) <= 4; k += dir)
-              if (InChord(set[k], root)) {
-                next = k;
-                break;
-              }
-          } else {
-            next = prev + dir;
-          }
-        }
-        next = std::clamp(next, 0, n - 1);
-        // A pitch outside the chord's scale moves on the way it was heading (or back).
-        int way = next >= prev ? 1 : -1;
-        for (int d = 0; d < 2 * n && !Allowed(set[next], root); ++d) {
-          int k = next + (d % 2 == 0 ? way : -way) * (d / 2 + 1);
-          if (k >= 0 && k < n && Allowed(set[k], root)) next = k;
-        }
+        if (cadence && i == lastOnset)
+          next = CadenceDegree(set, prev, root);
+        else if (i % (steps_ == 12 ? 12 : 8) == 0)
+          next = MainBeatDegree(set, prev, target, root, rng);
+        else
+          next = PassingDegree(set, prev, target, lastStep, root, rng);
+        next = InScale(set, next, prev, root);
         int pitch = set[next];
         // A blue note: the third or the seventh bent down a half step on a weak step.
         if (def_.blueNotes && strength < 0.5f && (pitch % 12 == Pc(2) || pitch % 12 == Pc(6)) &&
