@@ -65,9 +65,8 @@ void CounterBox(Canvas& c, int valueY, const std::string& label, Rgb rim, bool b
     for (int x = 52; x <= 107; ++x) c.At(x, y) = Scale(c.At(x, y), 0.75f);
 }
 
-Canvas PlayBackground() {
-  Canvas c(render::kScreenWidth, render::kScreenHeight);
-  // Backdrop: a deep night blue with a faint diagonal weave.
+// Backdrop: a deep night blue with a faint diagonal weave.
+void PaintBackdrop(Canvas& c) {
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 120; ++x) {
       float t = static_cast<float>(y) / 159.0f;
@@ -76,7 +75,10 @@ Canvas PlayBackground() {
       p = Scale(p, 0.92f + 0.16f * Fbm(x * 0.08f, y * 0.05f, 71));
       c.Put(x, y, p);
     }
-  // Left rail: a steel pillar with rivets.
+}
+
+// Left rail: a steel pillar with rivets.
+void PaintLeftRail(Canvas& c) {
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 8; ++x) {
       float shade = 0.55f + 0.45f * std::sin((static_cast<float>(x) + 1.0f) / 8.0f * 3.14159f);
@@ -86,7 +88,10 @@ Canvas PlayBackground() {
       if ((y % 20) == 11 && (x == 3 || x == 4)) p = Hex(0x262A44);
       c.Put(x, y, p);
     }
-  // Play field: lanes, separators and frame.
+}
+
+// Play field: lanes, separators and frame.
+void PaintPlayField(Canvas& c) {
   LaneColumn(c, kWideX, kWideW, kWideTint);
   LaneColumn(c, kNarrowAX, kNarrowW, kNarrowTint);
   LaneColumn(c, kNarrowBX, kNarrowW, kNarrowTint);
@@ -96,7 +101,10 @@ Canvas PlayBackground() {
     c.Put(25, y, Hex(0x2E3052));
     c.Put(35, y, Hex(0x2E3052));
   }
-  // Glow above the judgement line, then the line itself.
+}
+
+// Glow above the judgement line, then the line itself.
+void PaintJudgementLine(Canvas& c) {
   for (int y = kJudgeRow - 8; y < kJudgeRow; ++y) {
     float k = static_cast<float>(y - (kJudgeRow - 8)) / 8.0f;
     for (int x = 9; x <= 44; ++x)
@@ -106,7 +114,10 @@ Canvas PlayBackground() {
     c.Put(x, kJudgeRow, Hex(0xFF6A7A));
     c.Put(x, kJudgeRow + 1, Hex(0xB01E3A));
   }
-  // Bottom panel: a console plate with the three keys.
+}
+
+// Bottom panel: a console plate with the three keys.
+void PaintBottomPanel(Canvas& c) {
   for (int y = kPanelTop; y < 160; ++y)
     for (int x = 8; x <= 45; ++x) {
       float t = static_cast<float>(y - kPanelTop) / 18.0f;
@@ -129,15 +140,19 @@ Canvas PlayBackground() {
   }
   for (int x : {10, 43})
     for (int y : {144, 157}) c.Put(x, y, Hex(0x9AA2C8));
+}
 
-  // Right panel: counter plates.
+// Right panel: counter plates.
+void PaintCounterPlates(Canvas& c) {
   CounterBox(c, screen::kCounterRows[0], "GREAT", Hex(0xFFCC44), false);
   CounterBox(c, screen::kCounterRows[1], "GOOD", Hex(0x44E088), false);
   CounterBox(c, screen::kCounterRows[2], "BAD", Hex(0xA070FF), false);
   CounterBox(c, screen::kCounterRows[3], "POOR", Hex(0xE05A5A), false);
   CounterBox(c, screen::kCounterRows[4], "SCORE", Hex(0x8CC8FF), true);
+}
 
-  // Gauge: frame, groove with empty slots, the clear zone and its mark.
+// Gauge: frame, groove with empty slots, the clear zone and its mark.
+void PaintGauge(Canvas& c) {
   for (int y = 141; y <= 152; ++y)
     for (int x = 53; x <= 117; ++x) {
       bool border = y == 141 || y == 152 || x == 53 || x == 117;
@@ -158,6 +173,17 @@ Canvas PlayBackground() {
   c.Put(clearX, 152, Hex(0xFFD060));
   DrawTinyText(c, "GAUGE", 53, 132, Hex(0xA8B0D8), Hex(0x0A0A14));
   DrawTinyText(c, "CLEAR", 91, 132, Hex(0xFFD060), Hex(0x0A0A14));
+}
+
+Canvas PlayBackground() {
+  Canvas c(render::kScreenWidth, render::kScreenHeight);
+  PaintBackdrop(c);
+  PaintLeftRail(c);
+  PaintPlayField(c);
+  PaintJudgementLine(c);
+  PaintBottomPanel(c);
+  PaintCounterPlates(c);
+  PaintGauge(c);
   // Maker's plate under the gauge.
   DrawTinyText(c, "KESTROVAN", 62, 153, Hex(0x50587C), Hex(0x0A0A14));
   return c;
