@@ -12,8 +12,11 @@ set -euo pipefail
 web="$(cd "$1" && pwd)"
 template="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 cd "$web"
-core=(index.html page.js sound.js touch.js content.js songs.js kestrovan.js kestrovan.wasm.gz kestrovan.data.gz
-      kestrovan.data.js manifest.webmanifest icon-192.png icon-512.png)
+# The page's own files (web.cmake's list, which it writes to page-files.txt), then the game's and
+# the icons.
+mapfile -t page < page-files.txt
+core=("${page[@]}" kestrovan.js kestrovan.wasm.gz kestrovan.data.gz kestrovan.data.js icon-192.png
+      icon-512.png)
 unpacked=(kestrovan.wasm kestrovan.data)
 present=()
 for name in "${core[@]}"; do [ -f "$name" ] && present+=("$name"); done

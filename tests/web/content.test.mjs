@@ -285,7 +285,7 @@ test('a new build replaces the cached one at the next start; the stored records 
   const site = path.join(scratch, 'update-site');
   await fs.mkdir(path.join(site, 'content'), { recursive: true });
   for (const name of await fs.readdir(WEB_DIR)) {
-    if (/^(index\.html|.*\.js|.*\.wasm(\.gz)?|.*\.data(\.gz)?|.*\.png|manifest\.webmanifest)$/
+    if (/^(index\.html|page-files\.txt|.*\.js|.*\.wasm(\.gz)?|.*\.data(\.gz)?|.*\.png|manifest\.webmanifest)$/
         .test(name) && name !== 'kestrovan-replay.js') {
       await fs.copyFile(path.join(WEB_DIR, name), path.join(site, name));
     }

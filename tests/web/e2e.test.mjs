@@ -449,8 +449,9 @@ test('a missing sheet shows the error dialog, writes the error line and ends the
   await fs.cp(path.join(CONTENT_DIR, 'image'), image, { recursive: true, dereference: true });
   const sheets = (await fs.readdir(image)).filter((n) => n.endsWith('.bmp')).sort();
   await fs.rm(path.join(image, sheets[0]));
-  for (const name of ['index.html', 'page.js', 'sound.js', 'touch.js', 'kestrovan.js',
-                      'kestrovan.wasm', 'kestrovan.wasm.gz'])
+  const pageFiles = (await fs.readFile(path.join(WEB_DIR, 'page-files.txt'), 'utf8'))
+    .split('\n').filter((name) => name);
+  for (const name of [...pageFiles, 'kestrovan.js', 'kestrovan.wasm', 'kestrovan.wasm.gz'])
     await fs.symlink(path.join(WEB_DIR, name), path.join(site, name));
   execFileSync(process.env.KEST_PYTHON || 'python3',
                [process.env.KEST_FILE_PACKAGER || '/usr/share/emscripten/tools/file_packager.py',
@@ -823,6 +824,28 @@ test('the browser keeps its keys; the game keeps its own, a bound F5 and a bound
     await page.waitForFunction(() => window.kestKeys.length > 0);
     assert.deepEqual(await page.evaluate(() => window.kestKeys), ['ControlLeft true']);
     assert.equal(await page.evaluate(() => window.kestrovan.state), 'running');
+  } finally {
+    await browser.close();
+  }
+});
+
+// The page knows the bindings only as the game took them: a "kest.ini" the game refuses as a
+// whole (a joystick button beyond its 32, in a slot after the four keys) gives the defaults, so
+// an F5 bound in the same file stays the browser's.
+test('bindings the game refuses leave F5 to the browser, as the game took its defaults',
+     async () => {
+  const browser = await launch(await profileWithLanes('refused-binding', { 1: 63, 4: 99 }));
+  try {
+    const page = await open(browser, server.url, { frames: 5 });
+    const seen = await page.evaluate(() => {
+      const down = new KeyboardEvent('keydown', { key: 'F5', code: 'F5', bubbles: true,
+                                                  cancelable: true });
+      document.getElementById('canvas').dispatchEvent(down);
+      document.getElementById('canvas').dispatchEvent(
+        new KeyboardEvent('keyup', { key: 'F5', code: 'F5', bubbles: true, cancelable: true }));
+      return { taken: down.defaultPrevented, lanes: window.kestrovan.settings.laneKeys };
+    });
+    assert.deepEqual(seen, { taken: false, lanes: [44, 45, 42, 57] });
   } finally {
     await browser.close();
   }

@@ -12,7 +12,7 @@ export const PHONE = { width: 390, height: 844, mobile: true,
 export const DATA = '/kestrovan-data';
 // A frame of the game, 60 a second.
 const FRAME_MS = 1000 / 60;
-// The game's touch buttons (touch.js).
+// The game's touch buttons (platform.h's TouchButton).
 export const BUTTON = { wide: 0, middle: 1, right: 2, previous: 3, next: 4, confirm: 5, back: 6,
                         alternative: 7 };
 

@@ -10,6 +10,7 @@
 #      (sound.test.mjs)
 #   6. a player's songs: zips added through the page, played by keys and by touch, refused zips,
 #      removal (songs.test.mjs)
+#   7. the page's state machine on its own, under node (state.test.mjs)
 #   run.sh [WEB_BUILD] [LINUX_RELEASE_BUILD]   (default build/web and build/release)
 set -uo pipefail
 
@@ -38,7 +39,8 @@ KEST_WEB_DIR="$WEB" KEST_REPLAY="$LINUX/tools/replay/kestrovan-replay" \
   KEST_CONTENT_DIR="$LINUX" KEST_DESKTOP_MIX="$LINUX/tests/web/kestrovan-desktop-mix" \
   PUPPETEER_SKIP_DOWNLOAD=1 \
   node --test --test-concurrency=1 --test-reporter=tap "$HERE/e2e.test.mjs" \
-    "$HERE/content.test.mjs" "$HERE/touch.test.mjs" "$HERE/sound.test.mjs" "$HERE/songs.test.mjs" || FAILED=1
+    "$HERE/content.test.mjs" "$HERE/touch.test.mjs" "$HERE/sound.test.mjs" "$HERE/songs.test.mjs" \
+    "$HERE/state.test.mjs" || FAILED=1
 
 [ "$FAILED" = 0 ] && echo "web: all tests passed"
 exit "$FAILED"

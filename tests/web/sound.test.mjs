@@ -413,7 +413,7 @@ async function siteWithDamagedSound() {
   const site = path.join(scratch, 'damaged-site');
   await fs.mkdir(path.join(site, 'content/songs'), { recursive: true });
   for (const name of await fs.readdir(WEB_DIR)) {
-    if (/^(index\.html|.*\.js|.*\.wasm(\.gz)?|.*\.data(\.gz)?|.*\.png|manifest\.webmanifest)$/
+    if (/^(index\.html|page-files\.txt|.*\.js|.*\.wasm(\.gz)?|.*\.data(\.gz)?|.*\.png|manifest\.webmanifest)$/
         .test(name) && name !== 'kestrovan-replay.js' && name !== 'sw.js') {
       await fs.symlink(path.join(WEB_DIR, name), path.join(site, name));
     }

@@ -1,12 +1,9 @@
 # web.cmake: the browser build's own targets, included by the top-level CMakeLists.txt under
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
-#   index.html, page.js         the page (our own, not emscripten's shell)
-#   sound.js                    the game's sound as the browser's own voices (Web Audio)
-#   touch.js                    its touch play and the gamepad line
-#   songs.js                    a player's own songs: added from a zip or a folder, removed
+#   index.html and the page's modules (KEST_WEB_PAGE_FILES; page.js imports the others): the
+#                               page, our own (not emscripten's shell)
 #   kestrovan.js, kestrovan.wasm the game; kestrovan.wasm.gz the same, gzipped, which the page
 #                               fetches where the browser can unpack it
-#   content.js                  fetches each song's charts and sounds after the title
 #   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
 #                               their loader; kestrovan.data.gz the package gzipped
 #   content/songs/SONG.pack     each song's charts and sounds (scripts/web-content.sh)
@@ -20,10 +17,15 @@ endif()
 
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
-# The page's files, copied whenever they change.
-foreach(file index.html page.js sound.js touch.js content.js songs.js manifest.webmanifest)
+# The page's files, copied whenever they change; the service worker keeps the same list.
+set(KEST_WEB_PAGE_FILES index.html page.js state.js status.js lock.js storage.js keys.js frames.js
+    loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js
+    manifest.webmanifest)
+foreach(file ${KEST_WEB_PAGE_FILES})
   configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
+list(JOIN KEST_WEB_PAGE_FILES "\n" KEST_WEB_PAGE_LIST)
+file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${KEST_WEB_PAGE_LIST}\n")
 
 # The content: the browser's copy of the Linux build's (scripts/web-content.sh): the same pictures
 # and charts, and every sound as Ogg Vorbis under its WAV name, which SDL_mixer decodes into the
@@ -79,11 +81,13 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/web/sdl_vorbis.cpp
                             PROPERTIES COMPILE_OPTIONS -w)
 
 # The game: its main returns after the start-up, and the page drives the frames from then on.
-# The page checks a song folder a player adds with the game's own check (web_songs.cpp).
-target_sources(kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src/web_songs.cpp)
+# The page checks a song folder a player adds with the game's own check (web_songs.cpp), and
+# asks the game for its bindings and the constants it works with (web_page.cpp).
+target_sources(kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src/web_songs.cpp
+               ${CMAKE_SOURCE_DIR}/src/web_page.cpp)
 target_link_options(kestrovan PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap','_free','_kest_check_song_folder']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kest_frame_tick','_kest_page_hidden','_kest_touch_button','_kest_touch_tap','_free','_kest_check_song_folder','_kest_page_settings']"
   # The names begin with '$', which the build tools would take for their own variables: read
   # from a file.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-funcs.json
