@@ -21,8 +21,21 @@ set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 set(KEST_WEB_PAGE_FILES index.html page.js state.js status.js lock.js storage.js keys.js frames.js
     loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js
     manifest.webmanifest)
+# index.html asks for every module at once (modulepreload): a module found only when the one that
+# imports it has arrived costs a round trip more, even from the service worker's cache.
+set(KEST_WEB_MODULE_PRELOADS "")
 foreach(file ${KEST_WEB_PAGE_FILES})
-  configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+  if(file MATCHES "\\.js$")
+    string(APPEND KEST_WEB_MODULE_PRELOADS "<link rel=\"modulepreload\" href=\"${file}\">\n")
+  endif()
+endforeach()
+string(STRIP "${KEST_WEB_MODULE_PRELOADS}" KEST_WEB_MODULE_PRELOADS)
+foreach(file ${KEST_WEB_PAGE_FILES})
+  if(file STREQUAL "index.html")
+    configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} @ONLY)
+  else()
+    configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+  endif()
 endforeach()
 list(JOIN KEST_WEB_PAGE_FILES "\n" KEST_WEB_PAGE_LIST)
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${KEST_WEB_PAGE_LIST}\n")
