@@ -13,6 +13,7 @@
 #include "play/play.h"
 #include "records/store.h"
 #include "render/render.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void PrepareChart() {
   render::LoadSheets(platform::folders.AppDir);
   chart::FillSongList();
   chart::state.SelectedChart = kHardestChart;
-  flow::EnterPlay(chart::LoadBMS);
+  scenes::EnterPlay(chart::LoadBMS);
 }
 
 // The tick whose 280-tick view ahead holds the most notes.

@@ -7,6 +7,7 @@
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "play/play.h"
 #include "records/store.h"
 #include "render/render.h"
@@ -80,9 +81,9 @@ void BM_ComposeSelectFrame(benchmark::State& state) {
     app::store.ScoreTable[id].BestScore = 1000 * id;
   }
   flow::state.SceneState = flow::Select;
-  input::state.MenuCursor = 5;
-  input::state.ScrollTarget = 600;
-  input::state.ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
+  menus::state.MenuCursor = 5;
+  menus::state.ScrollTarget = 600;
+  menus::state.ScrollPos = 560.0f;  // mid-ease: two banners on screen, both clipped by hand
   for (auto _ : state) {
     render::ComposeFrame();
     benchmark::DoNotOptimize(render::state.BackBuffer.pixels.data());

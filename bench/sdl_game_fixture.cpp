@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "play/play.h"
+#include "scenes/scenes.h"
 
 namespace game_bench {
 
@@ -43,7 +44,7 @@ void Frame() {
 double StartBuiltInPlay(int16_t id) {
   chart::state.SelectedChart = id;
   double took = 0;
-  flow::EnterPlay([&took] {
+  scenes::EnterPlay([&took] {
     double start = NowMs();
     base::Trap("CountSelectToPlay", [] { chart::LoadBMS(); });
     took = NowMs() - start;

@@ -27,6 +27,7 @@
 #include "flow/flow.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "scenes/scenes.h"
 #include "sdl_game_fixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ void PlayFixtureChart(const std::string& folder) {
   write("fixture.kvn", chart::ChartFileBytes(events, measures, bars));
   const chart::ChartEntry entry{
       0, "", "fixture.kvn", 120, static_cast<int32_t>(events.size()), {{kKeySlot, "key.wav"}}};
-  flow::EnterPlay([&] {
+  scenes::EnterPlay([&] {
     chart::EmptySoundBank();
     chart::LoadChart(entry, dir);
   });

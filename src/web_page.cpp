@@ -9,10 +9,10 @@
 #include <string>
 
 #include "chart/chart.h"
+#include "layout/layout.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_maps.h"
 #include "records/store.h"
-#include "render/layout.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ EMSCRIPTEN_KEEPALIVE const char* kest_page_settings() {
     json += std::string(first ? "" : ",") + "\"" + b.name + "\":" + std::to_string(b.button);
     first = false;
   }
-  json += "},\"picture\":{\"width\":" + std::to_string(render::kScreenWidth) +
-          ",\"height\":" + std::to_string(render::kScreenHeight) + "}";
+  json += "},\"picture\":{\"width\":" + std::to_string(layout::kScreenWidth) +
+          ",\"height\":" + std::to_string(layout::kScreenHeight) + "}";
   json += ",\"dataDir\":" + Quoted(platform::folders.DataDir);
   json += ",\"songsDir\":" + Quoted(platform::folders.DataDir + chart::kSongsFolder + "/");
   json += ",\"soundDir\":" + Quoted(platform::folders.AppDir + "sound/") + "}";

@@ -60,4 +60,14 @@ TEST(Errors, EveryErrorHasADescription) {
   }
 }
 
+// A program that never set the game up (a command-line tool) still ends cleanly at the one exit:
+// the error on standard error and status 1, or status 0 for an ordinary end.
+TEST(ErrorsDeathTest, TheExitWithoutTheGameSaysWhyAndEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  base::SetExitBody(nullptr);
+  EXPECT_EXIT(base::Trap("CountPlay", [] { base::Raise(11); }), testing::ExitedWithCode(1),
+              "error 11 in CountPlay: Division by zero");
+  EXPECT_EXIT(base::Quit(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

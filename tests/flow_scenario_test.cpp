@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input_scenario.h"
+#include "menus/menus.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
 
@@ -40,7 +41,7 @@ TEST_F(FlowScenario, KeysStartTransitionsOfTwentyAndTwentyFrames) {
       SCOPED_TRACE(::testing::Message() << c.name << ", counter " << counterBefore);
       Restart();
       c.enter();
-      input::state.MenuCursor = c.item;
+      menus::state.MenuCursor = c.item;
       flow::state.FrameCounter = counterBefore;
       Press(c.key);
       Frame();
@@ -96,20 +97,20 @@ TEST_F(FlowScenario, FirstInputFrameAfterArrival) {
     ASSERT_EQ(flow::state.SceneState, c.scene);
     Press(input::kKeyDown);
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, 1);
-    EXPECT_EQ(input::state.RepeatMark, c.counter);
+    EXPECT_EQ(menus::state.MenuCursor, 1);
+    EXPECT_EQ(menus::state.RepeatMark, c.counter);
   }
 }
 
 TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
   Press(input::kKeySpace);
   ASSERT_TRUE(RunUntilScene(flow::Select, 60));
-  EXPECT_EQ(input::state.ConfirmHeld, -1);
+  EXPECT_EQ(menus::state.ConfirmHeld, -1);
   Frames(100);
   EXPECT_EQ(flow::state.SceneState, flow::Select);
   Release(input::kKeySpace);
   Frame();
-  EXPECT_EQ(input::state.ConfirmHeld, 0);
+  EXPECT_EQ(menus::state.ConfirmHeld, 0);
   Press(input::kKeySpace);
   Frame();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
@@ -119,8 +120,8 @@ TEST_F(FlowScenario, ConfirmHeldFromTheTitleWaitsForARelease) {
 // Back from play, nothing latches the confirm: a held one replays the row's normal chart at once,
 // even with right Shift still down, because the way back cleared the alternative.
 TEST_F(FlowScenario, ConfirmHeldFromPlayStartsTheNormalChartAgain) {
-  input::state.MenuCursor = 8;
-  input::state.AltChosen = true;
+  menus::state.MenuCursor = 8;
+  menus::state.AltChosen = true;
   Press(input::kKeySpace);
   Press(input::kKeyRightShift);
   flow::state.SceneState = flow::PlayToSelect;
@@ -143,14 +144,14 @@ TEST_F(FlowScenario, EscapeHeldAcrossATransitionActsOnce) {
     Press(input::kKeyEscape);
     ASSERT_TRUE(RunUntilScene(flow::Title, 60));
     Frames(100);  // still held on the title: no jump to the exit item
-    EXPECT_EQ(input::state.MenuCursor, 0);
-    EXPECT_EQ(input::state.TitleCursorY, 121.0f);
+    EXPECT_EQ(menus::state.MenuCursor, 0);
+    EXPECT_EQ(menus::state.TitleCursorY, 121.0f);
     Release(input::kKeyEscape);
     Frame();
     Press(input::kKeyEscape);
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, 2);
-    EXPECT_EQ(input::state.TitleCursorY, 147.0f);
+    EXPECT_EQ(menus::state.MenuCursor, 2);
+    EXPECT_EQ(menus::state.TitleCursorY, 147.0f);
   }
 }
 

@@ -5,8 +5,10 @@
 #include "chart/chart.h"
 #include "fixture.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "play/play.h"
 #include "render/render.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -37,12 +39,12 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
   for (const Case& c : cases) {
     SetUp();
     chart::state.SelectedChart = 1;  // no chart: the load at counter 21 only empties the bank
-    input::state.MenuCursor = 5;
+    menus::state.MenuCursor = 5;
     flow::state.SceneState = c.first;
     flow::state.FrameCounter = 1;  // set by whoever started the transition, in frame 1
     for (int frame = 1; frame <= 40; ++frame) {
       if (frame > 1) flow::state.FrameCounter++;
-      flow::CountMain();
+      scenes::CountMain();
       int32_t expected = frame <= 20 ? c.first : frame <= 39 ? c.second : c.destination;
       ASSERT_EQ(flow::state.SceneState, expected) << c.first << " frame " << frame;
       EXPECT_EQ(flow::IsTransitionCode(flow::state.SceneState), frame < 40)
@@ -55,44 +57,44 @@ TEST_F(Transitions, EachShowsTheOldSceneTwentyFramesAndTheNewOneTwenty) {
 
 TEST_F(Transitions, WhatTheRoutinesResetOnTheWay) {
   // Into the list from the title: cursor and scroll at 0, confirm latched.
-  input::state.MenuCursor = 4;
-  input::state.ScrollTarget = 480;
-  input::state.ScrollPos = 300.0f;
+  menus::state.MenuCursor = 4;
+  menus::state.ScrollTarget = 480;
+  menus::state.ScrollPos = 300.0f;
   flow::state.SceneState = flow::TitleToSelect;
   flow::state.FrameCounter = 21;
-  flow::CountMain();
-  EXPECT_EQ(input::state.MenuCursor, 0);
-  EXPECT_EQ(input::state.ScrollTarget, 0);
-  EXPECT_EQ(input::state.ScrollPos, 0.0f);
+  scenes::CountMain();
+  EXPECT_EQ(menus::state.MenuCursor, 0);
+  EXPECT_EQ(menus::state.ScrollTarget, 0);
+  EXPECT_EQ(menus::state.ScrollPos, 0.0f);
   flow::state.FrameCounter = 40;
-  flow::CountMain();
-  EXPECT_EQ(input::state.ConfirmHeld, -1);
+  scenes::CountMain();
+  EXPECT_EQ(menus::state.ConfirmHeld, -1);
 
   // Back to the title: the cursor stands on the first entry.
-  input::state.MenuCursor = 2;
-  input::state.TitleCursorTargetY = 147;
-  input::state.TitleCursorY = 140.0f;
+  menus::state.MenuCursor = 2;
+  menus::state.TitleCursorTargetY = 147;
+  menus::state.TitleCursorY = 140.0f;
   flow::state.SceneState = flow::BackTitle;
   flow::state.FrameCounter = 21;
-  flow::CountMain();
-  EXPECT_EQ(input::state.MenuCursor, 0);
-  EXPECT_EQ(input::state.TitleCursorTargetY, 121);
-  EXPECT_EQ(input::state.TitleCursorY, 121.0f);
+  scenes::CountMain();
+  EXPECT_EQ(menus::state.MenuCursor, 0);
+  EXPECT_EQ(menus::state.TitleCursorTargetY, 121);
+  EXPECT_EQ(menus::state.TitleCursorY, 121.0f);
 
   // From play: the list comes back on the row played, the alternative deselected.
-  input::state.MenuCursor = 9;
-  input::state.ScrollTarget = 1080;
-  input::state.AltChosen = true;
-  input::state.ConfirmHeld = 0;
+  menus::state.MenuCursor = 9;
+  menus::state.ScrollTarget = 1080;
+  menus::state.AltChosen = true;
+  menus::state.ConfirmHeld = 0;
   flow::state.SceneState = flow::PlayToSelect;
   flow::state.FrameCounter = 21;
-  flow::CountMain();
-  EXPECT_FALSE(input::state.AltChosen);
-  EXPECT_EQ(input::state.MenuCursor, 9);
-  EXPECT_EQ(input::state.ScrollTarget, 1080);
+  scenes::CountMain();
+  EXPECT_FALSE(menus::state.AltChosen);
+  EXPECT_EQ(menus::state.MenuCursor, 9);
+  EXPECT_EQ(menus::state.ScrollTarget, 1080);
   flow::state.FrameCounter = 40;
-  flow::CountMain();
-  EXPECT_EQ(input::state.ConfirmHeld, 0);
+  scenes::CountMain();
+  EXPECT_EQ(menus::state.ConfirmHeld, 0);
 }
 
 TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
@@ -104,7 +106,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
   chart::state.SelectedChart = 27;
   flow::state.SceneState = flow::SelectToPlay;
   flow::state.FrameCounter = 21;
-  flow::CountMain();
+  scenes::CountMain();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlayOpening);
   EXPECT_EQ(play::state.GreatCount + play::state.GoodCount + play::state.BadCount +
                 play::state.PoorCount + play::state.Combo,
@@ -118,7 +120,7 @@ TEST_F(Transitions, IntoPlayResetsTheCountersThenStartsTheClock) {
   play::state.FirstBar = 2;
   headless::S().clock = 0xFFFFFFF0u;
   flow::state.FrameCounter = 40;
-  flow::CountMain();
+  scenes::CountMain();
   EXPECT_EQ(flow::state.SceneState, flow::Play);
   EXPECT_EQ(flow::state.FrameCounter, 0);
   EXPECT_EQ(play::state.CurrentTick, 0);
@@ -133,7 +135,7 @@ TEST_F(Transitions, RoutinesActOnlyAtTwentyOneAndForty) {
     for (int32_t counter : {0, 1, 20, 22, 39, 41, 100}) {
       flow::state.SceneState = scene;
       flow::state.FrameCounter = counter;
-      flow::CountMain();
+      scenes::CountMain();
       EXPECT_EQ(flow::state.SceneState, scene) << scene << " at " << counter;
       EXPECT_EQ(flow::state.FrameCounter, counter);
     }

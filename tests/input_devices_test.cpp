@@ -6,7 +6,9 @@
 #include <string>
 
 #include "input_scenario.h"
+#include "menus/menus.h"
 #include "play/play.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -66,12 +68,12 @@ TEST_F(InputDevices, StaleSnapshotKeepsDrivingTheMenuWhileInactive) {
   EnterSelect();
   Press(input::kKeyDown);
   Frame();
-  ASSERT_EQ(input::state.MenuCursor, 1);
+  ASSERT_EQ(menus::state.MenuCursor, 1);
   headless::S().windowActive = false;
   Release(input::kKeyDown);
   Frames(31);
   // The key still reads as held, so the repeat goes on.
-  EXPECT_EQ(input::state.MenuCursor, 2);
+  EXPECT_EQ(menus::state.MenuCursor, 2);
 }
 
 TEST_F(InputDevices, WithoutAJoystickTheStickAndButtonsAreNeverSeen) {
@@ -80,9 +82,9 @@ TEST_F(InputDevices, WithoutAJoystickTheStickAndButtonsAreNeverSeen) {
   headless::S().joystick.x = -1000;
   headless::S().joystick.y = 1000;
   for (int b : {0, 1, 2}) headless::S().joystick.buttons[b] = 0x80;
-  input::state.MenuCursor = 5;
+  menus::state.MenuCursor = 5;
   Frames(40);
-  EXPECT_EQ(input::state.MenuCursor, 5);
+  EXPECT_EQ(menus::state.MenuCursor, 5);
   EXPECT_EQ(flow::state.SceneState, flow::Select);
   EXPECT_EQ(input::state.JoyState.lX, 0);
   EXPECT_EQ(input::state.JoyState.lY, 0);
@@ -143,7 +145,7 @@ TEST_F(InputDevices, ZoomWorksInEveryScene) {
     input::state.ZoomLevel = 2;
     input::state.ZoomInHeld = 0;
     Press(input::kKeyW);
-    input::KeyMain();
+    scenes::KeyMain();
     Release(input::kKeyW);
     EXPECT_EQ(input::state.ZoomLevel, 3);
     EXPECT_EQ(headless::S().clientWidth, 360);
@@ -160,7 +162,7 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
     int32_t number;
   } cases[] = {
       {"KeyMain", flow::TitleToSelect, [] { input::state.ZoomLevel = INT16_MAX; }, input::kKeyW, 6},
-      {"KeyTitle", flow::Title, [] { input::state.MenuCursor = INT32_MAX; }, input::kKeyDown, 6},
+      {"KeyTitle", flow::Title, [] { menus::state.MenuCursor = INT32_MAX; }, input::kKeyDown, 6},
       {"KeySelect", flow::Select, [] { chart::state.SongList.clear(); }, input::kKeySpace, 9},
       {"KeyHiScore", flow::HiScore, [] { chart::state.SongList.clear(); }, input::kKeyRightShift,
        9},
@@ -172,7 +174,7 @@ TEST_F(InputDevices, ErrorsAreReportedUnderTheHandlersName) {
     flow::state.FrameCounter = 5;
     c.arrange();
     Press(c.key);
-    EXPECT_EQ(testing_support::RunUntilExit([] { input::KeyMain(); }), 1);
+    EXPECT_EQ(testing_support::RunUntilExit([] { scenes::KeyMain(); }), 1);
     EXPECT_EQ(app::state.LastExit.number, c.number);
     EXPECT_EQ(app::state.LastExit.procedure, c.procedure);
   }

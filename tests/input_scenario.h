@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "records/store.h"
 #include "render/render.h"
 
@@ -20,8 +21,8 @@ class MenuScenario : public testing_support::GameTest {
     GameTest::SetUp();
     for (int i = 0; i < 6; ++i) app::store.KeyConfig[i] = app::kDefaultKeyConfig[i];
     chart::FillSongList();
-    input::state.TitleCursorTargetY = 121;
-    input::state.TitleCursorY = 121.0f;
+    menus::state.TitleCursorTargetY = 121;
+    menus::state.TitleCursorY = 121.0f;
     render::CreateBackBuffer();
   }
 
@@ -54,7 +55,7 @@ class MenuScenario : public testing_support::GameTest {
     std::vector<int32_t> trace;
     for (int i = 0; i < n; ++i) {
       Frame();
-      trace.push_back(input::state.MenuCursor);
+      trace.push_back(menus::state.MenuCursor);
     }
     return trace;
   }
@@ -70,7 +71,7 @@ class MenuScenario : public testing_support::GameTest {
 
   // Title item to select screen (0) or viewer (1) through the real transition, all keys up.
   static void EnterFromTitle(int32_t item, int32_t scene) {
-    input::state.MenuCursor = item;
+    menus::state.MenuCursor = item;
     Press(input::kKeySpace);
     Frame();
     Release(input::kKeySpace);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input_scenario.h"
+#include "menus/menus.h"
 #include "play/play.h"
 
 namespace {
@@ -28,9 +29,9 @@ TEST_F(MenuControls, HeldDirectionMovesAtOnceThenEvery31FramesAndStopsAtTheEnd) 
     std::function<int32_t(int32_t)> position;  // expected position variable for a cursor
     const int32_t* actual;
   } screens[] = {
-      {"title", [] {}, 2, TitleY, &input::state.TitleCursorTargetY},
-      {"select", [] { EnterSelect(); }, 13, Scroll, &input::state.ScrollTarget},
-      {"viewer", [] { EnterViewer(); }, 13, Scroll, &input::state.ScrollTarget},
+      {"title", [] {}, 2, TitleY, &menus::state.TitleCursorTargetY},
+      {"select", [] { EnterSelect(); }, 13, Scroll, &menus::state.ScrollTarget},
+      {"viewer", [] { EnterViewer(); }, 13, Scroll, &menus::state.ScrollTarget},
   };
   for (const Screen& sc : screens) {
     SCOPED_TRACE(sc.name);
@@ -58,11 +59,11 @@ TEST_F(MenuControls, HeldDirectionMovesAtOnceThenEvery31FramesAndStopsAtTheEnd) 
 
 TEST_F(MenuControls, NewerPressWinsAndEqualAgesCancel) {
   EnterSelect();
-  input::state.MenuCursor = 5;
+  menus::state.MenuCursor = 5;
 
   Press(input::kKeyDown);
   Frames(10);
-  ASSERT_EQ(input::state.MenuCursor, 6);
+  ASSERT_EQ(menus::state.MenuCursor, 6);
 
   // Up pressed while down is held moves up at once and keeps repeating up.
   Press(input::kKeyUp);
@@ -112,10 +113,10 @@ TEST_F(MenuControls, StickArrowsAndButtonsDriveTheSelectScreen) {
     AttachJoystick();
     EnterSelect();
     Frame();  // confirm released: the select screen takes a confirm from now on
-    input::state.MenuCursor = 5;
+    menus::state.MenuCursor = 5;
     c.apply();
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, c.cursor);
+    EXPECT_EQ(menus::state.MenuCursor, c.cursor);
     EXPECT_EQ(flow::state.SceneState, c.scene);
   }
 }
@@ -141,7 +142,7 @@ TEST_F(MenuControls, SelectConfirmPicksTheChartOfTheRow) {
     SCOPED_TRACE(c.name);
     Restart();
     EnterSelect();
-    input::state.MenuCursor = c.row;
+    menus::state.MenuCursor = c.row;
     play::state.CurrentTick = 99;
     if (c.shift == kHeldBefore) Press(input::kKeyRightShift);
     Frame();
@@ -175,14 +176,14 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
     SCOPED_TRACE(c.name);
     Restart();
     EnterSelect();
-    input::state.MenuCursor = c.from;
+    menus::state.MenuCursor = c.from;
     Press(input::kKeyRightShift);
     Frame();
-    ASSERT_TRUE(input::state.AltChosen);
+    ASSERT_TRUE(menus::state.AltChosen);
     Press(c.key);
     Press(input::kKeySpace);
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, c.to);
+    EXPECT_EQ(menus::state.MenuCursor, c.to);
     EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);
     EXPECT_EQ(chart::state.SelectedChart, c.chart);
     EXPECT_NE(chart::FindChart(chart::state.SelectedChart), nullptr);
@@ -192,7 +193,7 @@ TEST_F(MenuControls, ConfirmWithAMoveTakesTheAlternativeOnlyWhereThereIsOne) {
 TEST_F(MenuControls, EscapeWithConfirmOnSelectGoesBackToTheTitle) {
   EnterSelect();
   Frame();
-  input::state.MenuCursor = 4;
+  menus::state.MenuCursor = 4;
   Press(input::kKeyEscape);
   Press(input::kKeySpace);
   Frame();
@@ -214,7 +215,7 @@ TEST_F(MenuControls, TitleConfirmStartsTheItemUnderTheCursor) {
     SCOPED_TRACE(c.item);
     Restart();
     flow::state.FrameCounter = 500;
-    input::state.MenuCursor = c.item;
+    menus::state.MenuCursor = c.item;
     Press(input::kKeyReturn);
     Frame();
     EXPECT_EQ(flow::state.SceneState, c.scene);
@@ -236,7 +237,7 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
     SCOPED_TRACE(c.name);
     Restart();
     AttachJoystick();
-    input::state.MenuCursor = c.item;
+    menus::state.MenuCursor = c.item;
     if (c.key < 0)
       headless::S().joystick.buttons[0] = 0x80;
     else
@@ -249,12 +250,12 @@ TEST_F(MenuControls, TitleExitItemAndEscapeEndTheProgram) {
 }
 
 TEST_F(MenuControls, FirstEscapeOnTheTitleJumpsToExitSecondLeaves) {
-  input::state.MenuCursor = 0;
+  menus::state.MenuCursor = 0;
   Press(input::kKeyEscape);
   Frames(60);  // held: one jump, no exit
-  EXPECT_EQ(input::state.MenuCursor, 2);
-  EXPECT_EQ(input::state.TitleCursorTargetY, 147);
-  EXPECT_EQ(input::state.TitleCursorY, 147.0f);
+  EXPECT_EQ(menus::state.MenuCursor, 2);
+  EXPECT_EQ(menus::state.TitleCursorTargetY, 147);
+  EXPECT_EQ(menus::state.TitleCursorY, 147.0f);
   Release(input::kKeyEscape);
   Frame();
   Press(input::kKeyEscape);
@@ -275,10 +276,10 @@ TEST_F(MenuControls, ViewerTracksTheAlternativeTakesNoConfirmAndEscapesToTheTitl
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.name);
-    input::state.MenuCursor = st.row;
+    menus::state.MenuCursor = st.row;
     st.shift ? Press(input::kKeyRightShift) : Release(input::kKeyRightShift);
     Frame();
-    EXPECT_EQ(input::state.AltChosen, st.alt);
+    EXPECT_EQ(menus::state.AltChosen, st.alt);
   }
   Press(input::kKeySpace);
   Frames(5);

@@ -347,7 +347,7 @@ TEST_F(PlayJudge, ABindingOutsideTheArraysIsError9ReportedByKeyMain) {
       EXPECT_EQ(e.number, 9) << c.entry;
     }
     play::ResetState();
-    int status = testing_support::RunUntilExit([] { input::KeyMain(); });
+    int status = testing_support::RunUntilExit([] { scenes::KeyMain(); });
     EXPECT_EQ(status, 1) << c.entry;
     EXPECT_EQ(app::state.LastExit.number, 9) << c.entry;
     EXPECT_EQ(app::state.LastExit.procedure, "KeyMain") << c.entry;

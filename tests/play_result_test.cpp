@@ -189,7 +189,7 @@ TEST_F(PlayResult, EscapeLeavesTheRecordAlone) {
   controls.backPressed = true;
   play::KeyPlay(controls);
   ASSERT_EQ(flow::state.SceneState, flow::PlayToSelect);
-  flow::CountMain();  // the scene no longer runs the play clock
+  scenes::CountMain();  // the scene no longer runs the play clock
   EXPECT_EQ(app::store.ScoreTable[4].BestScore, 1234);
   EXPECT_EQ(app::store.ScoreTable[4].ClearLamp, 2);
   EXPECT_EQ(app::store.ScoreTable[4].BestPoor, 4);

@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "play/play.h"
 #include "records/store.h"
+#include "scenes/scenes.h"
 
 namespace play_support {
 
@@ -64,7 +65,7 @@ class PlayTest : public testing_support::GameTest {
     }
     play::ResetPlayCounters();
     headless::S().clock = t0;
-    flow::BeginPlay();
+    scenes::BeginPlay();
     start = t0;
   }
 

@@ -16,6 +16,7 @@
 #include "flow/flow.h"
 #include "input/input.h"
 #include "input_scenario.h"
+#include "menus/menus.h"
 #include "platform/common/formats.h"
 #include "platform/headless/headless.h"
 #include "play/play.h"
@@ -635,15 +636,15 @@ TEST_F(PlayerSongList, JumpsGoByLevelAndToTheEnds) {
       SCOPED_TRACE(::testing::Message()
                    << (viewer ? "viewer" : "select") << " from " << c.from << " key " << c.key);
       flow::state.SceneState = viewer ? flow::HiScore : flow::Select;
-      input::state.MenuCursor = c.from;
-      input::state.ScrollTarget = c.from * 120;
-      input::state.JumpHeld = 0;
+      menus::state.MenuCursor = c.from;
+      menus::state.ScrollTarget = c.from * 120;
+      menus::state.JumpHeld = 0;
       Press(c.key);
       Frame();
-      EXPECT_EQ(input::state.MenuCursor, c.to);
-      EXPECT_EQ(input::state.ScrollTarget, c.to * 120);
+      EXPECT_EQ(menus::state.MenuCursor, c.to);
+      EXPECT_EQ(menus::state.ScrollTarget, c.to * 120);
       Frame();  // still held: once per press
-      EXPECT_EQ(input::state.MenuCursor, c.to);
+      EXPECT_EQ(menus::state.MenuCursor, c.to);
       Release(c.key);
       Frame();
     }
@@ -654,11 +655,11 @@ TEST_F(PlayerSongList, ADistantRowOfALongListDrawsAndPlays) {
   render::LoadSheets(testing_support::BuildDir() + "/");
   EnterSelect();
   Tap(input::kKeyEnd);
-  ASSERT_EQ(input::state.MenuCursor, Row("e"));
+  ASSERT_EQ(menus::state.MenuCursor, Row("e"));
   for (int i = 0; i < 120; ++i) Frame();  // the strip comes to rest on the row
   // The row's own banner carries its title; the plain picture is behind it.
   const std::vector<uint32_t> frame = headless::S().lastFrame;
-  const render::Rect plain = render::sheet::SongPicture(render::sheet::kPlayerSongPicture);
+  const layout::Rect plain = layout::sheet::SongPicture(layout::sheet::kPlayerSongPicture);
   EXPECT_EQ(frame[159 * 120 + 119],
             render::state.SelectSurface
                 .pixels[static_cast<size_t>(plain.bottom - 1) * render::state.SelectSurface.width +
@@ -687,7 +688,7 @@ TEST_F(PlayerSongList, ASongThatChangedOrVanishedGoesBackToTheList) {
     Restart();
     EnterSelect();
     Tap(input::kKeyEnd);
-    const int32_t row = input::state.MenuCursor;
+    const int32_t row = menus::state.MenuCursor;
     c.change(chart::state.SongList[static_cast<size_t>(row)].Folder);
     Tap(input::kKeyReturn);
     // The wipe closes, and opens on the song list again, which says why.
@@ -695,7 +696,7 @@ TEST_F(PlayerSongList, ASongThatChangedOrVanishedGoesBackToTheList) {
     ASSERT_TRUE(RunUntilScene(flow::Select, 40));
     EXPECT_EQ(chart::state.LoadMessage, c.message);
     EXPECT_FALSE(chart::state.LoadProblem.empty());
-    EXPECT_EQ(input::state.MenuCursor, row);
+    EXPECT_EQ(menus::state.MenuCursor, row);
     EXPECT_FALSE(platform::FileExists(dir.File("song-records.txt"))) << "nothing recorded";
     EXPECT_EQ(app::state.LastExit.number, 0);
     Tap(input::kKeyUp);
@@ -706,7 +707,7 @@ TEST_F(PlayerSongList, ASongThatChangedOrVanishedGoesBackToTheList) {
 TEST_F(PlayerSongList, AChartThatChangedAndStillPassesPlaysUnderItsNewKey) {
   EnterSelect();
   Tap(input::kKeyEnd);
-  const chart::SongInfo& row = chart::state.SongList[static_cast<size_t>(input::state.MenuCursor)];
+  const chart::SongInfo& row = chart::state.SongList[static_cast<size_t>(menus::state.MenuCursor)];
   const std::vector<uint8_t> edited = SmallChart({{chart::kBackground, 700, 1, 700, 0}});
   WriteBytes(row.Folder + "song.kvn", edited);
   Tap(input::kKeyReturn);

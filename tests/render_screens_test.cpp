@@ -8,8 +8,10 @@
 #include "app/app.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "records/store.h"
 #include "render/render.h"
+#include "scenes/scenes.h"
 #include "render_fixture.h"
 
 namespace {
@@ -20,16 +22,16 @@ using Text = std::pair<int, std::string>;
 
 // Puts the banner strip at rest on row.
 void RestOn(int32_t row) {
-  input::state.MenuCursor = row;
-  input::state.ScrollTarget = 120 * row;
-  input::state.ScrollPos = static_cast<float>(120 * row);
+  menus::state.MenuCursor = row;
+  menus::state.ScrollTarget = 120 * row;
+  menus::state.ScrollPos = static_cast<float>(120 * row);
 }
 
 // One frame of a menu screen as the frame loop runs it: the count moves the screen's marks (the
 // title cursor bar, the banner strip), then the screen is composed.
 void CountAndDraw(int32_t scene, void (*routine)()) {
   flow::state.SceneState = scene;
-  flow::CountMain();
+  scenes::CountMain();
   DrawFrame(routine);
 }
 
@@ -63,10 +65,10 @@ TEST_F(RenderTest, TitleCursorBarGlidesOnePixelPerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target << " x" << c.frames);
-    input::state.TitleCursorY = c.start;
-    input::state.TitleCursorTargetY = c.target;
+    menus::state.TitleCursorY = c.start;
+    menus::state.TitleCursorTargetY = c.target;
     for (int i = 0; i < c.frames; ++i) CountAndDraw(flow::Title, render::DrawTitle);
-    EXPECT_EQ(input::state.TitleCursorY, c.after);
+    EXPECT_EQ(menus::state.TitleCursorY, c.after);
     EXPECT_EQ(CursorBarTop(), c.barTop);
     // Opaque, 80 x 9, from x 20 to 99.
     EXPECT_EQ(TagAt(99, c.barTop + 8), kCursorBar);
@@ -76,8 +78,8 @@ TEST_F(RenderTest, TitleCursorBarGlidesOnePixelPerFrame) {
 }
 
 TEST_F(RenderTest, TitleShowsPictureAndMenuLabels) {
-  input::state.TitleCursorY = 121;
-  input::state.TitleCursorTargetY = 121;
+  menus::state.TitleCursorY = 121;
+  menus::state.TitleCursorTargetY = 121;
   DrawFrame(render::DrawTitle);
   EXPECT_EQ(TagAt(0, 0), kTitlePicture);
   EXPECT_EQ(TagAt(119, 159), kTitlePicture);
@@ -106,20 +108,20 @@ TEST_F(RenderTest, ScrollPosClosesAnEighthOfTheGapEachFrame) {
   for (const Strip& strip : kStrips) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << strip.name << " " << c.start << " -> " << c.target);
-      input::state.ScrollPos = c.start;
-      input::state.ScrollTarget = c.target;
+      menus::state.ScrollPos = c.start;
+      menus::state.ScrollTarget = c.target;
       CountAndDraw(strip.scene, strip.routine);
-      EXPECT_EQ(input::state.ScrollPos, c.first);
+      EXPECT_EQ(menus::state.ScrollPos, c.first);
       CountAndDraw(strip.scene, strip.routine);
-      EXPECT_EQ(input::state.ScrollPos, c.second);
+      EXPECT_EQ(menus::state.ScrollPos, c.second);
     }
   }
 }
 
 TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
-  input::state.ScrollPos = 0;
-  input::state.MenuCursor = 1;
-  input::state.ScrollTarget = 120;
+  menus::state.ScrollPos = 0;
+  menus::state.MenuCursor = 1;
+  menus::state.ScrollTarget = 120;
   auto row1At20 = [] { return Px(20, 50) == Colour(kBanner, 1 * 256 + 0); };
   CountAndDraw(flow::Select, render::DrawSelect);
   EXPECT_EQ(TagAt(0, 0), kSongPicture);
@@ -130,11 +132,11 @@ TEST_F(RenderTest, MovingToTheNextRowEasesTheStripIntoPlace) {
   EXPECT_TRUE(row1At20()) << "frame 42";
   // In single precision the strip comes to rest a little below 120, where it stays.
   for (int frame = 0; frame < 200; ++frame) CountAndDraw(flow::Select, render::DrawSelect);
-  float rest = input::state.ScrollPos;
+  float rest = menus::state.ScrollPos;
   EXPECT_LT(rest, 120.0f);
   EXPECT_GT(rest, 119.999f);
   CountAndDraw(flow::Select, render::DrawSelect);
-  EXPECT_EQ(input::state.ScrollPos, rest);
+  EXPECT_EQ(menus::state.ScrollPos, rest);
   EXPECT_TRUE(row1At20());
 }
 
@@ -164,10 +166,10 @@ TEST_F(RenderTest, BannersAreClippedByHandAtTheScreenEdges) {
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << strip.name << (alt ? " alt " : " ") << c.scrollPos << " -> " << c.target);
-        input::state.MenuCursor = 0;
-        input::state.AltChosen = alt;
-        input::state.ScrollPos = c.scrollPos;
-        input::state.ScrollTarget = c.target;
+        menus::state.MenuCursor = 0;
+        menus::state.AltChosen = alt;
+        menus::state.ScrollPos = c.scrollPos;
+        menus::state.ScrollTarget = c.target;
         CountAndDraw(strip.scene, strip.routine);
         const uint32_t tag = alt ? kAltBanner : kBanner;
         int y = strip.bannerY + 3;
@@ -228,7 +230,7 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
       for (auto& r : app::store.ScoreTable) r = app::ScoreRecord{};
       app::store.ScoreTable[2 * 3 + (c.alt ? 1 : 0)].ClearLamp = c.lamp;
       app::store.ScoreTable[2 * 3 + (c.alt ? 0 : 1)].ClearLamp = 4;  // the other chart of the row
-      input::state.AltChosen = c.alt;
+      menus::state.AltChosen = c.alt;
       RestOn(3);
       DrawFrame(strip.routine);
       EXPECT_EQ(GlyphsOnRow(strip.starY), c.stars);
@@ -236,10 +238,10 @@ TEST_F(RenderTest, ClearStarsFollowTheLampOfTheChartShown) {
   }
   // A banner half off screen keeps its stars where they fit: row 0 at e = -40.
   app::store.ScoreTable[0].ClearLamp = 4;
-  input::state.AltChosen = false;
-  input::state.MenuCursor = 0;
-  input::state.ScrollPos = 60;
-  input::state.ScrollTarget = 60;
+  menus::state.AltChosen = false;
+  menus::state.MenuCursor = 0;
+  menus::state.ScrollPos = 60;
+  menus::state.ScrollTarget = 60;
   DrawFrame(render::DrawSelect);
   EXPECT_EQ(GlyphsOnRow(69), (Glyphs{{8, '*'}, {20, '*'}, {32, '*'}}));
 }
@@ -278,7 +280,7 @@ TEST_F(RenderTest, SelectShowsBestScoreOnlyWhenThereIsOne) {
     SCOPED_TRACE(testing::Message() << c.normalBest << "/" << c.altBest << " alt " << c.alt);
     app::store.ScoreTable[2 * 4].BestScore = c.normalBest;
     app::store.ScoreTable[2 * 4 + 1].BestScore = c.altBest;
-    input::state.AltChosen = c.alt;
+    menus::state.AltChosen = c.alt;
     RestOn(4);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(21), c.line);
@@ -308,7 +310,7 @@ TEST_F(RenderTest, SelectLevelIsCentredStarsOrFourQuestionMarks) {
     SCOPED_TRACE(testing::Message() << c.level << "/" << c.altLevel << " alt " << c.alt);
     chart::state.SongList[2].Level = c.level;
     chart::state.SongList[2].AltLevel = c.altLevel;
-    input::state.AltChosen = c.alt;
+    menus::state.AltChosen = c.alt;
     RestOn(2);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(GlyphsOnRow(34), c.shown);
@@ -346,7 +348,7 @@ TEST_F(RenderTest, SelectTextLinesOfTheChosenRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "alt " << c.alt << " y " << c.y);
-    input::state.AltChosen = c.alt;
+    menus::state.AltChosen = c.alt;
     RestOn(6);
     DrawFrame(render::DrawSelect);
     EXPECT_EQ(TextOnRow(c.y), c.line);
@@ -400,7 +402,7 @@ TEST_F(RenderTest, ViewerShowsTheRecordOfTheChosenChart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row << " alt " << c.alt);
-    input::state.AltChosen = c.alt;
+    menus::state.AltChosen = c.alt;
     RestOn(c.row);
     DrawFrame(render::DrawHiScore);
     EXPECT_EQ(ValueOf(Px(0, 0)), static_cast<uint32_t>(c.row)) << "song picture";
@@ -420,12 +422,12 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
     int32_t number;
     const char* procedure;
   } cases[] = {
-      {"select cursor past the list", [] { input::state.MenuCursor = 14; }, render::DrawSelect, 9,
+      {"select cursor past the list", [] { menus::state.MenuCursor = 14; }, render::DrawSelect, 9,
        "DrawSelect"},
       {"select best score of chart 32",
        [] {
          chart::state.SongList[0].ChartId = 31;
-         input::state.AltChosen = true;
+         menus::state.AltChosen = true;
        },
        render::DrawSelect, 9, "DrawSelect"},
       {"select lamps of a 17th row", [] { chart::state.SongList = Songs(17); }, render::DrawSelect,
@@ -433,14 +435,14 @@ TEST_F(RenderTest, ScreenErrorsEndUnderTheScreensName) {
       {"viewer record 2 x 16",
        [] {
          chart::state.SongList = Songs(17);
-         input::state.MenuCursor = 16;
+         menus::state.MenuCursor = 16;
        },
        render::DrawHiScore, 9, "DrawHiScore"},
-      {"viewer cursor below the list", [] { input::state.MenuCursor = -1; }, render::DrawHiScore, 9,
+      {"viewer cursor below the list", [] { menus::state.MenuCursor = -1; }, render::DrawHiScore, 9,
        "DrawHiScore"},
-      {"title bar far off", [] { input::state.TitleCursorY = 3e9f; }, render::DrawTitle, 6,
+      {"title bar far off", [] { menus::state.TitleCursorY = 3e9f; }, render::DrawTitle, 6,
        "DrawTitle"},
-      {"strip position not a number", [] { input::state.ScrollPos = std::nanf(""); },
+      {"strip position not a number", [] { menus::state.ScrollPos = std::nanf(""); },
        render::DrawSelect, 6, "DrawSelect"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // render_test.cpp: sprite copies, the two bitmap fonts, and how DrawMain picks the screen and
 // lays the wipe over it.
+#include "menus/menus.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>
@@ -191,19 +192,19 @@ TEST_F(RenderTest, ComposingTheSameStateTwiceGivesTheSameFrame) {
     SCOPED_TRACE(c.name);
     flow::state.SceneState = c.scene;
     flow::state.FrameCounter = 10;
-    input::state.TitleCursorY = 130;
-    input::state.TitleCursorTargetY = 147;
-    input::state.MenuCursor = 2;
-    input::state.ScrollPos = 100;
-    input::state.ScrollTarget = 240;
+    menus::state.TitleCursorY = 130;
+    menus::state.TitleCursorTargetY = 147;
+    menus::state.MenuCursor = 2;
+    menus::state.ScrollPos = 100;
+    menus::state.ScrollTarget = 240;
     play::state.LaneFlash[1] = {4, 1};   // its last frame
     play::state.LaneFlash[2] = {-5, 1};  // no frame left
     render::ComposeFrame();
     const std::vector<uint32_t> first = render::state.BackBuffer.pixels;
     render::ComposeFrame();
     EXPECT_EQ(render::state.BackBuffer.pixels, first);
-    EXPECT_EQ(input::state.TitleCursorY, 130.0f);
-    EXPECT_EQ(input::state.ScrollPos, 100.0f);
+    EXPECT_EQ(menus::state.TitleCursorY, 130.0f);
+    EXPECT_EQ(menus::state.ScrollPos, 100.0f);
     EXPECT_EQ(play::state.LaneFlash[1].FlashOn, 1);
     EXPECT_EQ(play::state.LaneFlash[2].FlashOn, 1);
   }

@@ -4,6 +4,7 @@
 #include "chart/chart.h"
 #include "fixture.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "platform/platform.h"
 #include "render/render.h"
 
@@ -35,8 +36,8 @@ TEST_F(StartUp, PreparesEverythingTheFirstFrameNeeds) {
   EXPECT_TRUE(headless::S().windowShown);
   EXPECT_EQ(headless::S().clientWidth, 120);
   EXPECT_EQ(headless::S().clientHeight, 160);
-  EXPECT_EQ(input::state.TitleCursorTargetY, 121);
-  EXPECT_EQ(input::state.TitleCursorY, 121.0f);
+  EXPECT_EQ(menus::state.TitleCursorTargetY, 121);
+  EXPECT_EQ(menus::state.TitleCursorY, 121.0f);
   EXPECT_EQ(render::state.BackBuffer.width, 120);
   EXPECT_EQ(render::state.SkinSurface.width, 189);
   EXPECT_TRUE(headless::S().audioOpen);

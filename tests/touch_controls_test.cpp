@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "input_scenario.h"
+#include "menus/menus.h"
 #include "platform/headless/headless.h"
 #include "play_support.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(TouchPlay, FingersOnTheLanesAreJudgedAsTheLanesKeys) {
       Hold(f.fingers);
       for (uint8_t& k : headless::S().keys) k = 0;
       for (int k : f.keys) headless::S().keys[k] = 0x80;
-      input::KeyMain();
+      scenes::KeyMain();
     }
     EXPECT_EQ(sounds, c.judged);
     EXPECT_EQ(flow::state.SceneState, flow::Play);
@@ -77,12 +79,31 @@ TEST_F(TouchPlay, ABadLaneBindingIsStillError9OfKeyMainAndMenusIgnoreIt) {
   app::store.KeyConfig[app::kBindLane1Key] = 256;
   flow::state.SceneState = flow::Select;
   Hold({kMiddle});
-  EXPECT_NO_THROW(input::KeyMain());
+  EXPECT_NO_THROW(scenes::KeyMain());
   flow::state.SceneState = flow::Play;
-  EXPECT_EQ(testing_support::RunUntilExit([] { input::KeyMain(); }), 1);
+  EXPECT_EQ(testing_support::RunUntilExit([] { scenes::KeyMain(); }), 1);
   EXPECT_EQ(app::state.LastExit.number, 9);
   EXPECT_EQ(app::state.LastExit.procedure, "KeyMain");
   Hold({});
+}
+
+// A finger on a lane is that lane and nothing else, whatever key the lane is bound to: with the
+// lane on Escape, Return or Q the finger strikes, and neither leaves the play nor zooms.
+TEST_F(TouchPlay, AFingerIsItsLaneWhateverTheLanesKey) {
+  for (int32_t key : {input::kKeyEscape, input::kKeyReturn, input::kKeyQ}) {
+    SCOPED_TRACE(key);
+    Load({Bg(0, 9), Note(11, 4000, 11)});
+    app::store.KeyConfig[app::kBindLane1Key] = key;
+    flow::state.SceneState = flow::Play;
+    const int16_t zoom = input::state.ZoomLevel;
+    Hold({kMiddle});
+    scenes::KeyMain();
+    Hold({});
+    scenes::KeyMain();
+    EXPECT_EQ(sounds, (std::vector<int16_t>{11}));
+    EXPECT_EQ(flow::state.SceneState, flow::Play);
+    EXPECT_EQ(input::state.ZoomLevel, zoom);
+  }
 }
 
 class TouchMenus : public input_scenario::MenuScenario {
@@ -112,23 +133,23 @@ TEST_F(TouchMenus, TitleTapMovesTheCursorToAnItemAndATapOnItConfirms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    input::state.MenuCursor = c.cursor;
-    input::state.TitleCursorTargetY = 121 + 13 * c.cursor;
+    menus::state.MenuCursor = c.cursor;
+    menus::state.TitleCursorTargetY = 121 + 13 * c.cursor;
     Tap(60, c.y);
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, c.cursorAfter);
-    EXPECT_EQ(input::state.TitleCursorTargetY, 121 + 13 * c.cursorAfter);
+    EXPECT_EQ(menus::state.MenuCursor, c.cursorAfter);
+    EXPECT_EQ(menus::state.TitleCursorTargetY, 121 + 13 * c.cursorAfter);
     EXPECT_EQ(flow::state.SceneState, c.scene);
     // A tap acts once.
     Frames(3);
-    EXPECT_EQ(input::state.MenuCursor, c.cursorAfter);
+    EXPECT_EQ(menus::state.MenuCursor, c.cursorAfter);
   }
 }
 
 TEST_F(TouchMenus, TwoTapsOnQuitEndTheGame) {
   Tap(60, 150);
   Frame();
-  ASSERT_EQ(input::state.MenuCursor, 2);
+  ASSERT_EQ(menus::state.MenuCursor, 2);
   Tap(60, 150);
   EXPECT_EQ(testing_support::RunUntilExit([] { Frame(); }), 0);
 }
@@ -158,10 +179,10 @@ TEST_F(TouchMenus, ListTapsMoveBesideTheBannerAndConfirmOnIt) {
     else
       EnterSelect();
     Frames(2);
-    input::state.MenuCursor = 4;
+    menus::state.MenuCursor = 4;
     Tap(c.x, c.y);
     Frame();
-    EXPECT_EQ(input::state.MenuCursor, c.cursorAfter);
+    EXPECT_EQ(menus::state.MenuCursor, c.cursorAfter);
     EXPECT_EQ(flow::state.SceneState, c.scene);
     if (c.scene == flow::SelectToPlay) {
       EXPECT_EQ(chart::state.SelectedChart, 8);
@@ -172,10 +193,10 @@ TEST_F(TouchMenus, ListTapsMoveBesideTheBannerAndConfirmOnIt) {
 TEST_F(TouchMenus, AlternativeAndBackButtonsActAsRightShiftAndEscape) {
   EnterSelect();
   Frames(2);
-  input::state.MenuCursor = 9;  // a row with an alternative chart
+  menus::state.MenuCursor = 9;  // a row with an alternative chart
   Hold({platform::kTouchAlternative});
   Frame();
-  EXPECT_TRUE(input::state.AltChosen);
+  EXPECT_TRUE(menus::state.AltChosen);
   Tap(60, 60);
   Frame();
   EXPECT_EQ(flow::state.SceneState, flow::SelectToPlay);

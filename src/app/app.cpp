@@ -7,10 +7,12 @@
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "records/store.h"
 #include "render/render.h"
+#include "scenes/scenes.h"
 
 namespace app {
 
@@ -38,6 +40,9 @@ constexpr int32_t kPollMs = 1;
 // request is answered within a few milliseconds while waking costs next to nothing.
 constexpr int32_t kSleepSliceMs = 4;
 
+// The body of the one exit, below.
+void ExitBody(int32_t number, const std::string& description, const std::string& procedure);
+
 }  // namespace
 
 void WaitMs(int32_t ms) {
@@ -58,9 +63,9 @@ void StepFrame(const std::function<void()>& afterInput) {
   YieldToSystem();
   flow::CountFrame();
   state.FrameStartTime = platform::Clock();
-  input::KeyMain();
+  scenes::KeyMain();
   if (afterInput) afterInput();
-  flow::CountMain();
+  scenes::CountMain();
   render::DrawMain();
   play::EndShownFlashes();
 }
@@ -102,6 +107,7 @@ void Main() {
 }
 
 void StartUp() {
+  base::SetExitBody(ExitBody);
   base::Trap("StartUp", [] {
     platform::Init();
     platform::OnSessionEnd(SaveAtSessionEnd);
@@ -121,7 +127,7 @@ void StartUp() {
     if (platform::IsWindowActive()) platform::AcquireKeyboard();
     input::OpenJoystick();
     platform::SetClientSize(render::kScreenWidth, render::kScreenHeight);
-    input::ResetTitleCursor();
+    menus::ResetTitleCursor();
     render::CreateBackBuffer();
     render::LoadSheets(platform::folders.AppDir);
     platform::OpenAudio();
@@ -145,11 +151,13 @@ std::string ErrorReportLine(const std::string& date, const std::string& time, in
 
 }  // namespace app
 
-// The one exit belongs to the error model (errors.h); the shell defines it, since only the shell
-// knows what there is to release and save.
-namespace base {
+namespace app {
 
-void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
+namespace {
+
+// The body of the one exit (base::ErrorExit), set at the start: only the shell knows what there
+// is to release and save.
+void ExitBody(int32_t number, const std::string& description, const std::string& procedure) {
   app::state.LastExit = app::ExitRecord{number, description, procedure};
   // Every step ignores its own failure: nothing may keep the program from ending.
   auto step = [](auto&& body) {
@@ -183,11 +191,10 @@ void ErrorExit(int32_t number, const std::string& description, const std::string
   platform::EndProcess(number != 0 ? 1 : 0);
 }
 
-}  // namespace base
-
-namespace app {
+}  // namespace
 
 void ResetAllState() {
+  base::SetExitBody(ExitBody);
   state = State{};
   platform::folders = platform::Folders{};
   store = Store{};
@@ -195,6 +202,7 @@ void ResetAllState() {
   chart::ResetState();
   play::ResetState();
   input::ResetState();
+  menus::ResetState();
   render::ResetState();
 }
 

@@ -1,5 +1,8 @@
-// errors.cpp: numbered run-time errors and their standard descriptions.
+// errors.cpp: numbered run-time errors, their standard descriptions, and the one exit.
 #include "base/errors.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace base {
 
@@ -22,6 +25,22 @@ std::string StandardErrorText(int32_t number) {
 
 void Raise(int32_t number, const std::string& description) {
   throw RuntimeError(number, description);
+}
+
+namespace {
+
+ExitBody exitBody = nullptr;
+
+}  // namespace
+
+void SetExitBody(ExitBody body) { exitBody = body; }
+
+void ErrorExit(int32_t number, const std::string& description, const std::string& procedure) {
+  if (exitBody != nullptr) exitBody(number, description, procedure);
+  if (number != 0)
+    std::fprintf(stderr, "error %d in %s: %s\n", static_cast<int>(number), procedure.c_str(),
+                 description.c_str());
+  std::exit(number != 0 ? 1 : 0);
 }
 
 }  // namespace base

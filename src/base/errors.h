@@ -35,11 +35,20 @@ std::string StandardErrorText(int32_t number);
 // Raises error number with the description (the standard text when description is empty).
 [[noreturn]] void Raise(int32_t number, const std::string& description = "");
 
-// The program's one exit: releases everything, saves, reports the error and ends the process.
-// The game's shell defines it (app.cpp); the platform layer only raises errors and never traps
-// them. Number 0 with an empty description and procedure is an ordinary end, with no report.
+// The program's one exit: runs the exit body, which releases everything, saves, reports the
+// error and ends the process. Number 0 with an empty description and procedure is an ordinary
+// end, with no report. The platform layer only raises errors and never traps them.
 [[noreturn]] void ErrorExit(int32_t number, const std::string& description,
                             const std::string& procedure);
+
+// What the exit does: only the game's shell knows what there is to release and save, so it sets
+// the body when it starts (and when a test or tool resets the game). Until then, a program that
+// never set the game up (a command-line tool) has its error written to standard error and ends
+// with status 1 (0 for an ordinary end). A body ends the process; should it return, so does the
+// exit, the same way.
+using ExitBody = void (*)(int32_t number, const std::string& description,
+                          const std::string& procedure);
+void SetExitBody(ExitBody body);
 
 // The ordinary end a player asks for (the title's QUIT, a close request): saves and leaves,
 // reporting nothing.

@@ -8,6 +8,7 @@
 #include "chart/timeline.h"
 #include "flow/flow.h"
 #include "platform/platform.h"
+#include "records/lanes.h"
 #include "records/store.h"
 
 namespace play {
@@ -49,6 +50,37 @@ constexpr double kGaugeMissLoss = 6.0;
 constexpr double kGaugeBadLoss = 2.0;
 constexpr double kGaugeEmptyPoorLoss = 2.0;
 
+// What a judgement of a strike does, by its code: the counter it adds to, the combo, the score
+// and gauge (a total shared out among the chart's notes, or a loss taken at once), the note's
+// mark (0 judged; -1 still judgeable after an empty POOR, so a later miss costs nothing more)
+// and whether the lane's hit flash lights. A code without a row (no window hit) does nothing.
+enum class ComboChange { kAdd, kReset, kKeep };
+struct JudgementEffect {
+  int16_t code;
+  int32_t State::*counter;
+  ComboChange combo;
+  double scoreTotal, gaugeTotal, gaugeLoss;
+  int32_t mark;
+  bool lights;
+};
+constexpr JudgementEffect kJudgementEffects[] = {
+    {chart::kJudgeTightGreat, &State::GreatCount, ComboChange::kAdd, kFullScore,
+     kGaugeTightGreatTotal, 0.0, 0, true},
+    {chart::kJudgeGreat, &State::GreatCount, ComboChange::kAdd, kFullScore, kGaugeGreatTotal, 0.0,
+     0, true},
+    {chart::kJudgeGood, &State::GoodCount, ComboChange::kAdd, kGoodScoreTotal, kGaugeGoodTotal, 0.0,
+     0, true},
+    {chart::kJudgeBad, &State::BadCount, ComboChange::kReset, 0.0, 0.0, kGaugeBadLoss, 0, false},
+    {chart::kJudgePoor, &State::PoorCount, ComboChange::kKeep, 0.0, 0.0, kGaugeEmptyPoorLoss, -1,
+     false},
+};
+
+const JudgementEffect* EffectOf(int16_t code) {
+  for (const JudgementEffect& e : kJudgementEffects)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
 // The chart event at an index; error 9 outside the list.
 const chart::ChartEvent& EventAt(int64_t index) {
   int64_t last = static_cast<int64_t>(chart::state.ChartEvents.size()) - 1;
@@ -62,13 +94,12 @@ void FireEvent(const chart::ChartEvent& e) {
     // The ticks still to come in this step already run at a new tempo.
     case chart::kTempo:
     case chart::kStop: chart::ClockEvent(e, state.NextTickTime); break;
-    case chart::kLane1:
-    case chart::kLane2:
-    case chart::kLane3:
-      state.LaneLastNote[e.Kind - 10].Value = e.Value;
-      state.LaneLastNote[e.Kind - 10].Tick = e.Tick;
+    default:
+      if (const app::LaneRow* lane = app::LaneOfKind(e.Kind)) {
+        state.LaneLastNote[lane->slot].Value = e.Value;
+        state.LaneLastNote[lane->slot].Tick = e.Tick;
+      }
       break;
-    default: break;
   }
 }
 
@@ -140,12 +171,11 @@ void CountPlay() {
 }
 
 void KeyPlay(const app::Controls& controls) {
-  static constexpr int32_t kControlLane[app::kLaneControls] = {chart::kLane1, chart::kLane2,
-                                                               chart::kLane3, chart::kLane3};
-  for (int c = 0; c < app::kLaneControls; ++c) {
+  for (const app::LaneRow& lane : app::kLanes) {
+    const int c = lane.control;
     if (controls.lane[c]) {
       if (state.LaneKeyHeld[c] == 0) {
-        KeyJudge(kControlLane[c]);
+        KeyJudge(lane.kind);
         state.LaneKeyHeld[c] = -1;
       }
     } else {
@@ -159,7 +189,9 @@ void KeyPlay(const app::Controls& controls) {
 
 void KeyJudge(int32_t lane) {
   base::Trap("KeyJudge", [lane] {
-    const int32_t slot = base::CheckIndex(static_cast<int64_t>(lane) - 10, 1, 3);
+    const app::LaneRow* row = app::LaneOfKind(lane);
+    if (row == nullptr) base::Raise(base::kIndexOutOfRange);
+    const int32_t slot = row->slot;
 
     const int64_t at = chart::NoteToJudge(chart::state.ChartEvents, lane, state.CurrentTick);
     const chart::ChartEvent& note = EventAt(at);
@@ -175,43 +207,20 @@ void KeyJudge(int32_t lane) {
     const int32_t d = chart::TickDistance(state.CurrentTick, note.Tick);
     const int16_t code = chart::JudgeCode(d, chart::state.MsPerTick);
 
-    auto lightLane = [slot] {
-      state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
-      state.LaneFlash[slot].FlashOn = 1;
-    };
-    const double n = static_cast<double>(chart::state.NoteTotal);
-    switch (code) {
-      case chart::kJudgeTightGreat:
-      case chart::kJudgeGreat:
-        state.GreatCount = base::Add32(state.GreatCount, 1);
-        state.Combo = base::Add32(state.Combo, 1);
-        state.Score += base::Divide(kFullScore, n);
-        state.Gauge += base::Divide(
-            code == chart::kJudgeTightGreat ? kGaugeTightGreatTotal : kGaugeGreatTotal, n);
-        chart::MarkNote(at, 0);
-        lightLane();
-        break;
-      case chart::kJudgeGood:
-        state.GoodCount = base::Add32(state.GoodCount, 1);
-        state.Combo = base::Add32(state.Combo, 1);
-        state.Score += base::Divide(kGoodScoreTotal, n);
-        state.Gauge += base::Divide(kGaugeGoodTotal, n);
-        chart::MarkNote(at, 0);
-        lightLane();
-        break;
-      case chart::kJudgeBad:
-        state.BadCount = base::Add32(state.BadCount, 1);
-        state.Combo = 0;
-        state.Gauge -= kGaugeBadLoss;
-        chart::MarkNote(at, 0);
-        break;
-      case chart::kJudgePoor:
-        // An empty POOR: the note stays judgeable, marked so that a later miss costs nothing.
-        state.PoorCount = base::Add32(state.PoorCount, 1);
-        state.Gauge -= kGaugeEmptyPoorLoss;
-        chart::MarkNote(at, -1);
-        break;
-      default: break;
+    if (const JudgementEffect* effect = EffectOf(code)) {
+      const double n = static_cast<double>(chart::state.NoteTotal);
+      int32_t& counter = state.*(effect->counter);
+      counter = base::Add32(counter, 1);
+      if (effect->combo == ComboChange::kAdd) state.Combo = base::Add32(state.Combo, 1);
+      if (effect->combo == ComboChange::kReset) state.Combo = 0;
+      if (effect->scoreTotal != 0.0) state.Score += base::Divide(effect->scoreTotal, n);
+      if (effect->gaugeTotal != 0.0) state.Gauge += base::Divide(effect->gaugeTotal, n);
+      if (effect->gaugeLoss != 0.0) state.Gauge -= effect->gaugeLoss;
+      chart::MarkNote(at, effect->mark);
+      if (effect->lights) {
+        state.LaneFlash[slot].FlashStart = flow::state.FrameCounter;
+        state.LaneFlash[slot].FlashOn = 1;
+      }
     }
     if (code != chart::kJudgeNone) state.LastJudge = code;
 
@@ -251,8 +260,9 @@ void HiScoreCheck() {
 
 void EndShownFlashes() {
   if (flow::ScreenOf(flow::state.SceneState) != flow::Screen::kPlay) return;
-  for (int32_t j = 1; j <= 3; ++j) {
-    LaneFlashRecord& flash = state.LaneFlash[j];
+  for (const app::LaneRow& lane : app::kLanes) {
+    if (!app::FirstOfItsLane(lane)) continue;
+    LaneFlashRecord& flash = state.LaneFlash[lane.slot];
     if (flash.FlashOn != 1) continue;
     // The screen already took this difference with the overflow check; here it cannot fail.
     const int64_t age = int64_t{flow::state.FrameCounter} - flash.FlashStart;

@@ -32,8 +32,8 @@ struct State {
   int32_t Combo = 0;                                                   // GREATs and GOODs in a row
   double Score = 0.0;                                                  // 0 to 100000 points
   double Gauge = 0.0;                                                  // 0 to 100 per cent
-  chart::ChartEvent LaneLastNote[4] = {};  // the lane's last note reached; index = kind - 10
-  LaneFlashRecord LaneFlash[4] = {};       // index = lane kind - 10
+  chart::ChartEvent LaneLastNote[4] = {};  // the lane's last note reached, by its slot (lanes.h)
+  LaneFlashRecord LaneFlash[4] = {};       // by the lane's slot (lanes.h)
   // The four lane controls (app::LaneControl): -1 held since it struck, 0 released.
   int16_t LaneKeyHeld[4] = {};
 };

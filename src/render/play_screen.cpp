@@ -7,6 +7,7 @@
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "play/play.h"
+#include "records/lanes.h"
 #include "render/render.h"
 
 namespace render {
@@ -24,12 +25,16 @@ constexpr int32_t kRowsAbove = 141;
 constexpr int32_t kLateTicks = 2;
 
 void DrawKeyBeams() {
-  const int16_t* held = play::state.LaneKeyHeld;
-  if (held[0] != 0) BltFast(kLane1X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
-  if (held[1] != 0) BltFast(kLane2X, 0, state.SkinSurface, sheet::NarrowBeam(), true);
-  // The wide lane has two keys; either one lights its beam.
-  if (held[2] != 0 || held[3] != 0)
-    BltFast(kWideLaneX, 0, state.SkinSurface, sheet::WideBeam(), true);
+  // The wide lane has two controls; either one lights its beam.
+  for (const app::LaneRow& lane : app::kLanes) {
+    if (!app::FirstOfItsLane(lane)) continue;
+    bool held = false;
+    for (const app::LaneRow& control : app::kLanes)
+      held = held || (control.kind == lane.kind && play::state.LaneKeyHeld[control.control] != 0);
+    if (held)
+      BltFast(lane.x, 0, state.SkinSurface,
+              app::IsWide(lane) ? sheet::WideBeam() : sheet::NarrowBeam(), true);
+  }
 }
 
 // Bar lines from FirstBar up to the first one above the screen.
@@ -59,14 +64,10 @@ void DrawNotes() {
     bool shown = (base::Sub32(now, ev.Tick) <= kLateTicks && ev.Pending != 0) || ev.DrawTick > now;
     if (!shown) continue;
     int32_t y = base::Sub32(kJudgementRow, d);
-    switch (ev.Kind) {
-      case chart::kLane1: BltFast(kLane1X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane2: BltFast(kLane2X, y, state.SkinSurface, sheet::NarrowNote(), false); break;
-      case chart::kLane3:
-        BltFast(kWideLaneX, y, state.SkinSurface, sheet::WideNote(), false);
-        break;
-      default: break;  // not a note: walked, not drawn
-    }
+    // An event of no lane is walked, not drawn.
+    if (const app::LaneRow* lane = app::LaneOfKind(ev.Kind))
+      BltFast(lane->x, y, state.SkinSurface,
+              app::IsWide(*lane) ? sheet::WideNote() : sheet::NarrowNote(), false);
   }
 }
 
@@ -104,12 +105,13 @@ void DrawJudgement() {
 // switches it off once the frame is shown, as it does after a flash's last frame.
 static_assert(sheet::kFlashFrames == play::kFlashFrames, "one flash picture per frame");
 void DrawHitFlashes() {
-  for (int32_t j = 1; j <= 3; ++j) {
-    const play::LaneFlashRecord& flash = play::state.LaneFlash[j];
+  for (const app::LaneRow& lane : app::kLanes) {
+    if (!app::FirstOfItsLane(lane)) continue;
+    const play::LaneFlashRecord& flash = play::state.LaneFlash[lane.slot];
     if (flash.FlashOn != 1) continue;
     int32_t age = base::Sub32(flow::state.FrameCounter, flash.FlashStart);
     if (age < 0 || age >= sheet::kFlashFrames) continue;
-    BltFast(kFlashX[j], kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
+    BltFast(lane.flashX, kFlashY, state.SkinSurface, sheet::HitFlash(age), true);
   }
 }
 

@@ -6,9 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace render {
+
+// The screen geometry and the sheets' rectangles, as the screens name them.
+using layout::kScreenHeight;
+using layout::kScreenWidth;
+using layout::Rect;
+using layout::RectAt;
+namespace screen = layout::screen;
+namespace sheet = layout::sheet;
 
 // Our own 32-bit pixel surface (0xAARRGGBB).
 struct Surface {

@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "chart/chart.h"
 #include "flow/flow.h"
-#include "input/input.h"
+#include "menus/menus.h"
 #include "platform/common/formats.h"
 #include "platform/platform.h"
 #include "records/store.h"
@@ -29,13 +29,13 @@ constexpr ClearStar kClearStars[] = {{app::kLampCleared, kStarDx[0]},
                                      {app::kLampNoMiss, kStarDx[1]},
                                      {app::kLampAllGreat, kStarDx[2]}};
 
-bool AltShown() { return input::state.AltChosen; }
+bool AltShown() { return menus::state.AltChosen; }
 
 int32_t LastRow() { return static_cast<int32_t>(chart::state.SongList.size()) - 1; }
 
 // The chosen row of the song list; a cursor outside the list is error 9.
 const chart::SongInfo& ChosenRow() {
-  return chart::state.SongList[base::CheckIndex(input::state.MenuCursor, 0, LastRow())];
+  return chart::state.SongList[base::CheckIndex(menus::state.MenuCursor, 0, LastRow())];
 }
 
 // Picture index of a catalogue row: the row its normal chart's id names; a player's song takes
@@ -118,7 +118,7 @@ std::string TwoDigits(int64_t n) {
 
 // "01/14": the chosen row and the number of rows.
 std::string ListPosition() {
-  return TwoDigits(static_cast<int64_t>(input::state.MenuCursor) + 1) + "/" +
+  return TwoDigits(static_cast<int64_t>(menus::state.MenuCursor) + 1) + "/" +
          TwoDigits(static_cast<int64_t>(chart::state.SongList.size()));
 }
 
@@ -137,9 +137,9 @@ void DrawSongPicture(const chart::SongInfo& row) {
 }
 
 void DrawArrows(int32_t y) {
-  if (input::state.MenuCursor != 0)
+  if (menus::state.MenuCursor != 0)
     BltFast(kLeftArrowX, y, state.SelectSurface, sheet::LeftArrow(), true);
-  if (input::state.MenuCursor != LastRow())
+  if (menus::state.MenuCursor != LastRow())
     BltFast(kRightArrowX, y, state.SelectSurface, sheet::RightArrow(), true);
 }
 
@@ -178,7 +178,7 @@ void DrawBanner(const chart::SongInfo& row, int32_t e, int32_t y) {
 // near the strip's position, since a banner or a star further off lies wholly outside the screen.
 void DrawBannerStrip(const StripLayout& layout) {
   bool alt = AltShown();
-  const double scroll = static_cast<double>(input::state.ScrollPos);
+  const double scroll = static_cast<double>(menus::state.ScrollPos);
   auto drawRow = [&](int32_t i) {
     int32_t e = base::ToInt32(static_cast<double>(kRowScroll) * i + kBannerRestX - scroll);
     DrawBanner(chart::state.SongList[static_cast<size_t>(i)], e, layout.bannerY);
@@ -215,11 +215,10 @@ void DrawLevel(int16_t level) {
 void DrawTitle() {
   base::Trap("DrawTitle", [] {
     BltFast(0, 0, state.TitleSurface, sheet::TitlePicture(), false);
-    BltFast(kTitleCursorX, base::ToInt32(static_cast<double>(input::state.TitleCursorY)),
+    BltFast(kTitleCursorX, base::ToInt32(static_cast<double>(menus::state.TitleCursorY)),
             state.FontSurface, sheet::MenuCursorBar(), false);
-    DrawString("START", 40, kTitleItemY[0]);
-    DrawString("HISCORE", 32, kTitleItemY[1]);
-    DrawString("QUIT", 44, kTitleItemY[2]);
+    for (const menus::TitleItem& item : menus::kTitleItems)
+      DrawString(item.label, base::ToInt16(item.x), item.y);
   });
 }
 
@@ -276,7 +275,7 @@ void DrawHiScore() {
     const std::string& title2 = alt ? row.AltTitle2 : row.Title2;
     DrawString(title1, LineX(title1), 70);
     DrawString(title2, LineX(title2), 80);
-    const app::ScoreRecord& best = app::RecordOf(chart::ChartIdOf(input::state.MenuCursor, alt));
+    const app::ScoreRecord& best = app::RecordOf(chart::ChartIdOf(menus::state.MenuCursor, alt));
     DrawString("SCORE: " + std::to_string(best.BestScore), 4, 95);
     DrawString("GREAT: " + std::to_string(best.BestGreat), 4, 108);
     DrawString("GOOD : " + std::to_string(best.BestGood), 4, 121);

@@ -14,6 +14,7 @@
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "platform/common/formats.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -111,18 +112,18 @@ std::function<void()> Title(int32_t scene, int32_t frame, int32_t y, int32_t tar
   return [=] {
     flow::state.SceneState = scene;
     flow::state.FrameCounter = frame;
-    input::state.TitleCursorY = static_cast<float>(y);
-    input::state.TitleCursorTargetY = target;
+    menus::state.TitleCursorY = static_cast<float>(y);
+    menus::state.TitleCursorTargetY = target;
   };
 }
 
 // A song-list screen on row `row` with the banner strip at `scroll` on its way to `target`.
 void ListState(int32_t scene, int32_t row, bool alt, float scroll, int32_t target) {
   flow::state.SceneState = scene;
-  input::state.MenuCursor = row;
-  input::state.AltChosen = alt;
-  input::state.ScrollPos = scroll;
-  input::state.ScrollTarget = target;
+  menus::state.MenuCursor = row;
+  menus::state.AltChosen = alt;
+  menus::state.ScrollPos = scroll;
+  menus::state.ScrollTarget = target;
 }
 
 // A play screen at one moment: which keys are held, the judgement shown, flash ages, gauge.
@@ -144,7 +145,7 @@ void PlayState(const PlayShot& shot) {
   const int32_t notes[][2] = {{12, 139}, {13, 133}, {11, 126}, {12, 118}, {13, 92},
                               {11, 70},  {12, 70},  {13, 46},  {12, 34},  {11, 20}};
   for (const auto& n : notes) {
-    int32_t tick = kNow + 2 * (render::screen::kJudgementRow - n[1]);
+    int32_t tick = kNow + 2 * (layout::screen::kJudgementRow - n[1]);
     chart::state.ChartEvents.push_back({n[0], tick, 1, tick, 1});
   }
   // Bar lines from the bottom up; the last one is above the screen and ends the walk.

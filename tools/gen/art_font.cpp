@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "art_kit.h"
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace gen::art {
 
@@ -310,7 +310,7 @@ Canvas SmallCell(int code) {
 
 // The menu cursor bar: an amber plate with a bright rim and arrow heads pointing at the label.
 Canvas CursorBar() {
-  Canvas c(render::sheet::MenuCursorBar().Width(), render::sheet::MenuCursorBar().Height());
+  Canvas c(layout::sheet::MenuCursorBar().Width(), layout::sheet::MenuCursorBar().Height());
   for (int y = 0; y < 9; ++y) {
     Rgb row = Ramp({Hex(0xFFCC55), Hex(0xD86A1E), Hex(0xA8401A), Hex(0x7A2614), Hex(0x3A1010)},
                    static_cast<float>(y) / 8.0f);
@@ -366,14 +366,14 @@ Canvas BigCell(int code) {
 
 platform::Image FontSheet() {
   platform::Image sheet =
-      BlankSheet(render::sheet::kFontSheetWidth, render::sheet::kFontSheetHeight, 0xFF000000u);
+      BlankSheet(layout::sheet::kFontSheetWidth, layout::sheet::kFontSheetHeight, 0xFF000000u);
   for (int code = 32; code <= 127; ++code) {
     int r = code / 32, k = code % 32;
-    render::Rect big = render::sheet::BigGlyph(r, k), small = render::sheet::SmallGlyph(r, k);
+    layout::Rect big = layout::sheet::BigGlyph(r, k), small = layout::sheet::SmallGlyph(r, k);
     Blit(sheet, BigCell(code), big.left, big.top, true);
     Blit(sheet, SmallCell(code), small.left, small.top, true);
   }
-  render::Rect bar = render::sheet::MenuCursorBar();
+  layout::Rect bar = layout::sheet::MenuCursorBar();
   Blit(sheet, CursorBar(), bar.left, bar.top, true);
   return sheet;
 }

@@ -6,15 +6,15 @@
 
 #include "art_kit.h"
 #include "chart/chart.h"
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace gen::art {
 
 namespace {
 
 // Positions of the clear stars the screens draw over a banner (x and row of the glyph cell).
-constexpr const int32_t (&kStarX)[3] = render::screen::kStarDx;
-constexpr int kStarRow = render::screen::kBannerStarRow;
+constexpr const int32_t (&kStarX)[3] = layout::screen::kStarDx;
+constexpr int kStarRow = layout::screen::kBannerStarRow;
 
 // Splits a title into at most two lines that fit the banner, breaking at the space that
 // balances the two halves best.
@@ -35,7 +35,7 @@ std::vector<std::string> WrapTitle(const std::string& title, int maxWidth) {
 }
 
 Canvas Banner(const SongArt& art, const std::string& title, bool alt, const Canvas& picture) {
-  Canvas c(render::screen::kBannerWidth, render::sheet::kBannerHeight);
+  Canvas c(layout::screen::kBannerWidth, layout::sheet::kBannerHeight);
   Rgb light = Hex(art.light), dark = Hex(art.dark);
   if (alt) {
     light = Hex(0xFFB040);
@@ -100,7 +100,7 @@ Canvas Banner(const SongArt& art, const std::string& title, bool alt, const Canv
 
 // A list arrow: a bold gold chevron with an outline, pointing left or right.
 Canvas Arrow(bool right) {
-  Canvas c(render::sheet::LeftArrow().Width(), render::sheet::LeftArrow().Height(), {}, false);
+  Canvas c(layout::sheet::LeftArrow().Width(), layout::sheet::LeftArrow().Height(), {}, false);
   // A solid triangle, its tip at the pointing side, inside the outline's one-pixel margin.
   auto body = [right](int x, int y) {
     int u = right ? x : 12 - x;
@@ -126,19 +126,19 @@ Canvas Arrow(bool right) {
 
 platform::Image SelectSheet() {
   platform::Image sheet =
-      BlankSheet(render::sheet::kSelectSheetWidth, render::sheet::kSelectSheetHeight, 0xFF000000u);
+      BlankSheet(layout::sheet::kSelectSheetWidth, layout::sheet::kSelectSheetHeight, 0xFF000000u);
   // Each catalogue row's picture and banners in its cell, the row's place in the list.
   std::vector<chart::SongInfo> songs = chart::BuiltInSongs();
   for (int p = 0; p < static_cast<int>(songs.size()); ++p) {
     const SongArt* art = FindSongArt(songs[p].Folder);
     if (!art) throw std::runtime_error("no art for the song in " + songs[p].Folder);
     Canvas picture = SongPicture(*art);
-    render::Rect at = render::sheet::SongPicture(p);
+    layout::Rect at = layout::sheet::SongPicture(p);
     Blit(sheet, picture, at.left, at.top, true);
     for (bool alt : {false, true}) {
       Canvas banner = Banner(*art, songs[p].Title1, alt, picture);
       Quantize(banner, 0.5f);
-      at = render::sheet::BannerColumns(p, alt, 0, render::screen::kBannerWidth);
+      at = layout::sheet::BannerColumns(p, alt, 0, layout::screen::kBannerWidth);
       Blit(sheet, banner, at.left, at.top, true);
     }
   }
@@ -146,17 +146,17 @@ platform::Image SelectSheet() {
   // song list writes on the banner itself.
   const Canvas picture = PlayerSongPicture();
   const SongArt plain{"", nullptr, 0xFFD040, 0x1A1446};
-  const int32_t p = render::sheet::kPlayerSongPicture;
-  render::Rect at = render::sheet::SongPicture(p);
+  const int32_t p = layout::sheet::kPlayerSongPicture;
+  layout::Rect at = layout::sheet::SongPicture(p);
   Blit(sheet, picture, at.left, at.top, true);
   for (bool alt : {false, true}) {
     Canvas banner = Banner(plain, "", alt, picture);
     Quantize(banner, 0.5f);
-    at = render::sheet::BannerColumns(p, alt, 0, render::screen::kBannerWidth);
+    at = layout::sheet::BannerColumns(p, alt, 0, layout::screen::kBannerWidth);
     Blit(sheet, banner, at.left, at.top, true);
   }
-  Blit(sheet, Arrow(false), render::sheet::LeftArrow().left, render::sheet::LeftArrow().top, true);
-  Blit(sheet, Arrow(true), render::sheet::RightArrow().left, render::sheet::RightArrow().top, true);
+  Blit(sheet, Arrow(false), layout::sheet::LeftArrow().left, layout::sheet::LeftArrow().top, true);
+  Blit(sheet, Arrow(true), layout::sheet::RightArrow().left, layout::sheet::RightArrow().top, true);
   return sheet;
 }
 

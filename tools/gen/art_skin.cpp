@@ -5,14 +5,14 @@
 #include <string>
 
 #include "art_kit.h"
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace gen::art {
 
 namespace {
 
-namespace screen = render::screen;
-namespace sprites = render::sheet;
+namespace screen = layout::screen;
+namespace sprites = layout::sheet;
 
 // Lane geometry on the screen (the background is drawn at (0,0)).
 constexpr int kWideX = screen::kWideLaneX, kWideW = screen::kWideLaneWidth;
@@ -22,7 +22,7 @@ constexpr int kJudgeRow = screen::kJudgementRow;  // rows 139 and 140
 constexpr int kPanelTop = screen::kPanelTop;      // bottom panel rows 141..159, x 8..45
 
 // Places a sprite's canvas at its rectangle in the sheet.
-void Place(platform::Image& sheet, const Canvas& c, const render::Rect& at) {
+void Place(platform::Image& sheet, const Canvas& c, const layout::Rect& at) {
   Blit(sheet, c, at.left, at.top, true);
 }
 
@@ -176,7 +176,7 @@ void PaintGauge(Canvas& c) {
 }
 
 Canvas PlayBackground() {
-  Canvas c(render::kScreenWidth, render::kScreenHeight);
+  Canvas c(layout::kScreenWidth, layout::kScreenHeight);
   PaintBackdrop(c);
   PaintLeftRail(c);
   PaintPlayField(c);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "art_kit.h"
-#include "render/layout.h"
+#include "layout/layout.h"
 
 namespace gen::art {
 
@@ -246,13 +246,13 @@ Canvas WipePattern() {
 
 platform::Image TitleSheet() {
   platform::Image sheet =
-      BlankSheet(render::sheet::kTitleSheetWidth, render::sheet::kTitleSheetHeight, 0xFF0C0814u);
+      BlankSheet(layout::sheet::kTitleSheetWidth, layout::sheet::kTitleSheetHeight, 0xFF0C0814u);
   Canvas title = TitlePicture();
   Quantize(title);
-  Blit(sheet, title, render::sheet::TitlePicture().left, render::sheet::TitlePicture().top, false);
+  Blit(sheet, title, layout::sheet::TitlePicture().left, layout::sheet::TitlePicture().top, false);
   Canvas wipe = WipePattern();
   Quantize(wipe);
-  Blit(sheet, wipe, render::sheet::WipePattern().left, render::sheet::WipePattern().top, false);
+  Blit(sheet, wipe, layout::sheet::WipePattern().left, layout::sheet::WipePattern().top, false);
   return sheet;
 }
 

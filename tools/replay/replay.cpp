@@ -13,11 +13,13 @@
 #include "chart/chart.h"
 #include "flow/flow.h"
 #include "input/input.h"
+#include "menus/menus.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "records/store.h"
 #include "render/render.h"
+#include "scenes/scenes.h"
 
 namespace replay {
 
@@ -164,16 +166,16 @@ void Session::StartPlay() {
     int32_t row = chart::FindPlayerSong(song.dir);
     if (row < 0) row = chart::ListPlayerSong(song);
     chart::state.SelectedChart = static_cast<int16_t>(chart::ChartIdOf(row, o_.alt));
-    flow::EnterPlay(chart::LoadBMS);
+    scenes::EnterPlay(chart::LoadBMS);
   } else if (o_.builtin) {
     chart::state.SelectedChart = *o_.builtin;
-    flow::EnterPlay(chart::LoadBMS);
+    scenes::EnterPlay(chart::LoadBMS);
   } else {
     chart::state.SelectedChart = o_.chartId;
     // A chart of our own: no sounds, so every slot is empty but still reported when played.
     const chart::ChartEntry own{o_.chartId, "", o_.chartFile, static_cast<int16_t>(o_.bpm),
                                 o_.notes,   {}};
-    flow::EnterPlay([&own] {
+    scenes::EnterPlay([&own] {
       base::Trap("LoadBMS", [&own] {
         chart::EmptySoundBank();
         chart::LoadChart(own, "");
@@ -245,12 +247,12 @@ void Session::PrintGameLine(int32_t frame) {
   out_ << Format(
       "F=%d fc=%d scene=%d cursor=%d alt=%d chart=%d tcy=%.9g tcty=%d scroll=%.9g target=%d "
       "esc=%d confirm=%d up=%d down=%d zoom=%d\n",
-      frame, flow::state.FrameCounter, flow::state.SceneState, input::state.MenuCursor,
-      input::state.AltChosen ? -1 : 0, chart::state.SelectedChart,
-      static_cast<double>(input::state.TitleCursorY), input::state.TitleCursorTargetY,
-      static_cast<double>(input::state.ScrollPos), input::state.ScrollTarget,
-      input::state.EscapeHeld, input::state.ConfirmHeld, input::state.UpState,
-      input::state.DownState, input::state.ZoomLevel);
+      frame, flow::state.FrameCounter, flow::state.SceneState, menus::state.MenuCursor,
+      menus::state.AltChosen ? -1 : 0, chart::state.SelectedChart,
+      static_cast<double>(menus::state.TitleCursorY), menus::state.TitleCursorTargetY,
+      static_cast<double>(menus::state.ScrollPos), menus::state.ScrollTarget,
+      input::state.EscapeHeld, menus::state.ConfirmHeld, menus::state.UpState,
+      menus::state.DownState, input::state.ZoomLevel);
 }
 
 void Session::PrintPlayLine(int32_t frame) {

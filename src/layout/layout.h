@@ -1,12 +1,12 @@
 // layout.h: where every sprite lies in the four picture sheets and where the screens put it.
 // The generator paints each sprite at the rectangle named here and the screens copy it from
 // the same rectangle, so a picture and the code that shows it cannot drift apart. Plain
-// numbers only: the painters include this without the rest of render.
+// numbers only: the screens, the menus (their tap bands) and the generator's painters all read it.
 #pragma once
 
 #include <cstdint>
 
-namespace render {
+namespace layout {
 
 constexpr int kScreenWidth = 120;
 constexpr int kScreenHeight = 160;
@@ -161,4 +161,4 @@ constexpr Rect BarLineSprite() {
 
 }  // namespace sheet
 
-}  // namespace render
+}  // namespace layout
