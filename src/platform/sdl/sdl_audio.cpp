@@ -25,12 +25,6 @@ Mix_Chunk* AsChunk(platform::SoundHandle sound) { return static_cast<Mix_Chunk*>
 
 }  // namespace
 
-namespace sdl_backend {
-
-void ShutdownAudio() { platform::CloseAudio(); }
-
-}  // namespace sdl_backend
-
 namespace platform {
 
 void OpenAudio() {

@@ -20,10 +20,10 @@ void OnTouchTap(int32_t x, int32_t y);
 // The window lost the input focus: presses not read yet are dropped.
 void OnFocusLost();
 
-// Each part's return to process-start state, releasing what it holds.
+// Each part's return to process-start state, releasing what it holds (the sound's is
+// platform::CloseAudio).
 void ShutdownInput();
 void ShutdownVideo();
-void ShutdownAudio();
 
 // What differs between the systems (posix/sdl_os.cpp, windows/sdl_os.cpp):
 // OsStart installs the close handlers (signals; console control and session end), tunes the heap

@@ -23,7 +23,7 @@ void WarmHeap() {
 }
 
 void Shutdown() {
-  ShutdownAudio();
+  platform::CloseAudio();
   ShutdownInput();
   ShutdownVideo();
   SDL_Quit();

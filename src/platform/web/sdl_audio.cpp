@@ -157,12 +157,6 @@ bool DecodeWithSdl(int id, const std::vector<uint8_t>& bytes, const std::string&
 
 }  // namespace
 
-namespace sdl_backend {
-
-void ShutdownAudio() { platform::CloseAudio(); }
-
-}  // namespace sdl_backend
-
 namespace platform {
 
 // The page makes the browser's audio context (sound.js); a browser without one leaves the game

@@ -109,13 +109,6 @@ void OsPresent(const uint32_t*, int, int) {}
 
 namespace platform {
 
-// The frame loop runs and waits on its own.
-bool HandFrameLoopToHost(int32_t (*)(bool&)) { return false; }
-
-// The content is all beside the program from the start.
-void ExpectContent(const std::vector<std::string>&) {}
-bool ContentArrived(const std::string&) { return true; }
-
 void OnSessionEnd(void (*save)()) { gSessionEndSave = save; }
 
 void MessageBox(const std::string& title, const std::string& text) {
