@@ -68,6 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* kest_page_settings() {
           ",\"height\":" + std::to_string(layout::kScreenHeight) + "}";
   json += ",\"dataDir\":" + Quoted(platform::folders.DataDir);
   json += ",\"songsDir\":" + Quoted(platform::folders.DataDir + chart::kSongsFolder + "/");
+  json += ",\"badSongsFile\":" + Quoted(platform::folders.DataDir + chart::kBadSongsFile);
   json += ",\"soundDir\":" + Quoted(platform::folders.AppDir + "sound/") + "}";
   return json.c_str();
 }

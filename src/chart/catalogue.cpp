@@ -112,7 +112,7 @@ void FillSongList() {
   for (const PlayerSong& song : scan.good)
     state.SongList.push_back(PlayerRow(song, static_cast<int32_t>(state.SongList.size())));
   // Written at every start, so it names what is wrong now; a failed write only loses the list.
-  const std::string badSongs = platform::folders.DataDir + "bad-songs.txt";
+  const std::string badSongs = platform::folders.DataDir + kBadSongsFile;
   if (scan.bad.empty()) {
     if (platform::FileExists(badSongs)) platform::RemoveFile(badSongs);
   } else {

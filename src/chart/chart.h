@@ -175,6 +175,9 @@ constexpr int32_t RowOfChart(int32_t id) { return id / 2; }
 // The built-in catalogue rows, one per song record, ChartId set from each row's place.
 std::vector<SongInfo> BuiltInSongs();
 struct PlayerSong;
+// The file in the data folder that names the song folders left out at the last start.
+inline constexpr char kBadSongsFile[] = "bad-songs.txt";
+
 // Fills SongList with the built-in rows, then a row for every good song folder in the data
 // folder's "songs" (ScanSongs' order), and tells the platform which built-in song folders the
 // game will ask for, in catalogue order. Names every bad folder with its reasons in

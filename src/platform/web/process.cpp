@@ -11,9 +11,10 @@
 
 namespace {
 
-// Both made by the page (page.js) before the game's main runs.
+// Both made by the page (page.js) before the game's main runs; the data folder's place is one
+// setting of the build (web.cmake), which the page reads from index.html.
 constexpr char kPackageDir[] = "/kestrovan";
-constexpr char kDataDir[] = "/kestrovan-data";
+constexpr char kDataDir[] = KEST_WEB_DATA_DIR;
 
 // The folder of the running script under node (the tools), "" in a page. (JavaScript inside:
 // clang-format would break its operators.)

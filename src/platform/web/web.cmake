@@ -17,6 +17,12 @@ endif()
 
 set(KEST_WEB_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
+# Where the page mounts the browser's storage as the game's data folder: the game is compiled
+# with it and index.html carries it to the page, so it is written down once.
+set(KEST_WEB_DATA_DIR /kestrovan-data)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/process.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             KEST_WEB_DATA_DIR="${KEST_WEB_DATA_DIR}")
+
 # The page's files, copied whenever they change; the service worker keeps the same list.
 set(KEST_WEB_PAGE_FILES index.html page.js state.js status.js lock.js storage.js keys.js frames.js
     loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js

@@ -19,7 +19,9 @@ import { frames, framesRunning, isExit, present, runFrames, stopFrames } from '.
 import { loadGame } from './loader.js';
 import { textAt } from './memory.js';
 
-const DATA_DIR = '/kestrovan-data';
+// Where the browser's storage is mounted as the game's data folder: one setting of the build,
+// which the game is compiled with and index.html carries.
+const DATA_DIR = document.querySelector('meta[name="kestrovan-data-dir"]').content;
 
 const canvas = document.getElementById('canvas');
 const dialog = document.getElementById('dialog');

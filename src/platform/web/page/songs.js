@@ -11,12 +11,13 @@ import { emit, on, pageState } from './state.js';
 import { lastSaveError, mayWrite, saveFiles, storage } from './storage.js';
 import { textAt, withText } from './memory.js';
 
-// The songs folder and the data folder (each ending in '/'), as the game tells (settings).
+// The songs folder (ending in '/') and the file naming the folders the game left out, as the
+// game tells (settings).
 let songsDir = null;
-let dataDir = null;
+let badSongsFile = null;
 on('settings', (settings) => {
   songsDir = settings.songsDir;
-  dataDir = settings.dataDir;
+  badSongsFile = settings.badSongsFile;
 });
 // Where added folders are unpacked for their check, outside the stored data folder.
 const STAGING_DIR = '/kestrovan-staging';
@@ -724,12 +725,12 @@ function reasonLines(lines) {
   return ul;
 }
 
-// The folders the game left out at this start, from "bad-songs.txt": { name: [reasons] }.
+// The folders the game left out at this start, from its file of them: { name: [reasons] }.
 function leftOut() {
   const out = {};
   let text = '';
   try {
-    text = FS.readFile(dataDir + 'bad-songs.txt', { encoding: 'utf8' });
+    text = FS.readFile(badSongsFile, { encoding: 'utf8' });
   } catch {
     return out;
   }
