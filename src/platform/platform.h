@@ -163,8 +163,9 @@ int OpenFirstJoystick();
 void ReadJoystick(JoystickState& state);
 void CloseJoystick();
 
-// A touch screen's controls (the browser's page on a phone): buttons that each stand for a key
-// of the keyboard, and taps on the picture. Systems without them report nothing.
+// A touch screen's controls (the browser's page on a phone): buttons that each stand for one of
+// the game's controls (a lane, the menus' moves, confirm, back, the alternative chart), and taps
+// on the picture. Systems without them report nothing.
 enum TouchButton : int {
   kTouchWideLane,  // the lanes, in their order on the screen
   kTouchMiddleLane,
