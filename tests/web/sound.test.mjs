@@ -70,6 +70,10 @@ async function openDesktop(browser, url = server.url, script = null) {
   await page.goto(url);
   await page.waitForFunction(() => window.kestrovan && window.kestrovan.state === 'running' &&
                              window.kestrovan.frameCount() > 0, { timeout: 60000, polling: 50 });
+  // The context comes once the browser's audio engine answered (at most a few seconds).
+  await page.waitForFunction(() => !!window.kestrovanSound.context ||
+                             window.kestrovanSound.silentWhy() !== null,
+                             { timeout: 10000, polling: 50 }).catch(() => {});
   return page;
 }
 

@@ -95,6 +95,7 @@ test('on a phone: the picture fills the width, the zones and buttons fit a thumb
 
     // The sound: headless Chromium starts it without a gesture, as a browser may suspend it
     // again later (a phone call): "Tap to start" shows until a tap resumes it, each time.
+    await page.waitForFunction(() => !!window.kestrovanSound.context, { timeout: 10000 });
     const sound = () => page.evaluate(() => ({
       state: window.kestrovanSound.context.state,
       hint: document.getElementById('sound-hint').hidden ? '' :

@@ -11,8 +11,12 @@
 //   - Voices at full level through one master gain: the same sum as the desktop's mixer, which
 //     adds the voices' 16-bit samples unscaled; the float sum is clipped once, at the output,
 //     where the desktop clips after every voice it adds.
-//   - One AudioContext ('interactive', the output's own rate), made when the game opens its
-//     sound. Browsers start it only from a gesture: the first touchend, pointerup, click or
+//   - One AudioContext ('interactive', the output's own rate), made once the game opened its
+//     sound and the browser's audio engine is up: the page asks for the list of audio devices
+//     as it loads, which starts that engine without holding the page (the first context made
+//     in a browser session otherwise holds the page's main thread while the engine starts: 0.4
+//     to 0.7 s at a phone's speed here), and makes the context when the answer came, or at the
+//     first gesture if that is sooner. Browsers start it only from a gesture: the first touchend, pointerup, click or
 //     keydown resumes it (and still acts in the game), and so does the next one after the
 //     browser suspended it (a call, a locked phone); "Tap to start" shows meanwhile. A voice
 //     struck while it does not run is dropped rather than heard late.
@@ -103,7 +107,7 @@ function begin(id, channels, rate, frames, name) {
   const sound = { name, channels, rate, frames: 0, buffer: null, pieces: null,
                   written: new Array(channels).fill(0) };
   sounds.set(id, sound);
-  if (!context) return;  // silent: nothing to keep
+  if (!keeps()) return;  // silent: nothing to keep
   // A length beyond an hour is a damaged stream's claim: the pieces tell the real one.
   if (frames > 0 && frames <= rate * 3600) {
     try {
@@ -117,7 +121,7 @@ function begin(id, channels, rate, frames, name) {
 
 function piece(id, channel, samples) {
   const sound = sounds.get(id);
-  if (!sound || !context) return;
+  if (!sound || !keeps()) return;
   const at = sound.written[channel];
   sound.written[channel] += samples.length;
   if (sound.buffer && at + samples.length <= sound.buffer.length) {
@@ -141,7 +145,7 @@ function end(id, ok) {
     return;
   }
   sound.frames = Math.min(...sound.written);
-  if (!context) return;
+  if (!keeps()) return;
   if (sound.pieces || (sound.buffer && sound.frames < sound.buffer.length)) {
     const parts = sound.pieces ||
       Array.from({ length: sound.channels }, (_, c) => [sound.buffer.getChannelData(c)]);
@@ -173,12 +177,49 @@ function free(id) {
 let context = null;
 let mixer = null;
 let silentWhy = null;
+// The game opened its sound (and has not closed it).
+let opened = false;
+const Context = window.AudioContext || window.webkitAudioContext;
+// Buffers made without a context: the sounds are kept from the start, before it is made.
+const freeBuffers = typeof AudioBuffer === 'function';
+
+// Whether the sounds the game hands over are kept: its sound is open and can be heard.
+function keeps() {
+  return opened && silentWhy === null && (freeBuffers || !!context);
+}
+
+// Asking for the audio devices starts the browser's audio engine without holding the page. An
+// answer that does not come within ENGINE_WAIT_MS is not waited for longer.
+const ENGINE_WAIT_MS = 3000;
+const engineUp = new Promise((resolve) => {
+  setTimeout(resolve, ENGINE_WAIT_MS);
+  try {
+    const devices = navigator.mediaDevices && navigator.mediaDevices.enumerateDevices
+      ? navigator.mediaDevices.enumerateDevices() : null;
+    if (!devices) {
+      setTimeout(resolve, 0);
+      return;
+    }
+    devices.then(resolve, resolve);
+  } catch {
+    setTimeout(resolve, 0);
+  }
+});
 
 function open() {
-  if (context) return;
-  const Context = window.AudioContext || window.webkitAudioContext;
+  if (opened) return;
+  opened = true;
+  if (!Context) {
+    silent(new Error('this browser has no Web Audio'));
+    return;
+  }
+  if (freeBuffers) engineUp.then(makeContext);
+  else makeContext();
+}
+
+function makeContext() {
+  if (context || !opened || silentWhy !== null) return;
   try {
-    if (!Context) throw new Error('this browser has no Web Audio');
     context = new Context({ latencyHint: 'interactive' });
     mixer = Mixer(context);
   } catch (error) {
@@ -199,6 +240,7 @@ function open() {
 }
 
 function close() {
+  opened = false;
   if (!context) return;
   mixer.stopAll();
   const closing = context;
@@ -220,6 +262,8 @@ function silent(error) {
 }
 
 function resume() {
+  // A gesture before the engine answered makes the context now, so that it may start.
+  makeContext();
   if (!context || context.state === 'running' || context.state === 'closed') return;
   // A resume the browser never answers leaves the hint up; nothing waits for it.
   context.resume().then(showHint, showHint);
@@ -294,7 +338,8 @@ export const forGame = {
   // The game's calls (sdl_audio.cpp).
   open: guarded(open), close: guarded(close), begin: guarded(begin), piece: guarded(piece),
   end: guarded(end), free: guarded(free), play: guarded(play), stop: guarded(stop),
-  // The page's audio context (null before the game opened its sound, or without Web Audio).
+  // The page's audio context (null before the game opened its sound and the browser's audio
+  // engine answered or a gesture came, or without Web Audio).
   get context() { return context; },
   // Why the game runs silent, or null.
   silentWhy: () => silentWhy,
