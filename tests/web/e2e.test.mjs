@@ -697,9 +697,7 @@ test('without the browser\'s page locks a second tab starts nothing, and a tab o
     const first = await openWith(browser, noLocks);
     const second = await openWith(browser, noLocks, { until: 'already-open' });
     assert.match(await text(second, '#status'), /already open/);
-    // Its script may be read meanwhile; the game itself never ran.
-    assert.equal(await second.evaluate(() => !!(window.Module && window.Module.calledRun)), false,
-                 'the game never ran');
+    assert.equal(await second.evaluate(() => typeof FS), 'undefined', 'the game never loaded');
     // Still so after a few heartbeats.
     await second.evaluate(() => new Promise((resolve) => setTimeout(resolve, 2500)));
     assert.equal(await first.evaluate(() => window.kestrovan.state), 'running');
@@ -748,11 +746,10 @@ test('a page that cannot start the game says why: ' + refusedStarts.map((c) => c
       await page.goto(c.url ? c.url() : server.url);
       await page.waitForFunction(() => window.kestrovan?.state === 'load-error', { timeout: 10000 })
         .catch(() => {});
-      // The game's script may have been read; the game itself never ran.
       const seen = await page.evaluate(() => [window.kestrovan?.state,
                                               document.getElementById('message').textContent,
-                                              !!(window.Module && window.Module.calledRun)]);
-      if (seen[0] !== 'load-error' || !c.says.test(seen[1]) || seen[2] !== false)
+                                              typeof FS]);
+      if (seen[0] !== 'load-error' || !c.says.test(seen[1]) || seen[2] !== 'undefined')
         wrong.push(`${c.name}: ${JSON.stringify(seen)}`);
       await page.close();
     }

@@ -25,14 +25,13 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/process.cpp APPEND PROPERTY COMPIL
 
 # The page's files, copied whenever they change; the service worker keeps the same list.
 set(KEST_WEB_PAGE_FILES index.html page.js state.js status.js lock.js storage.js keys.js frames.js
-    loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js bytes.js
+    loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js
     manifest.webmanifest)
 # index.html asks for every module at once (modulepreload): a module found only when the one that
-# imports it has arrived costs a round trip more, even from the service worker's cache. bytes.js
-# is no module but the worker index.html starts.
+# imports it has arrived costs a round trip more, even from the service worker's cache.
 set(KEST_WEB_MODULE_PRELOADS "")
 foreach(file ${KEST_WEB_PAGE_FILES})
-  if(file MATCHES "\\.js$" AND NOT file STREQUAL "bytes.js")
+  if(file MATCHES "\\.js$")
     string(APPEND KEST_WEB_MODULE_PRELOADS "<link rel=\"modulepreload\" href=\"${file}\">\n")
   endif()
 endforeach()

@@ -1,38 +1,39 @@
 // loader.js: the game's bytes and its start.
-// The pictures' package and the game's code come from the worker index.html starts as the page
-// opens (bytes.js: it fetches, unpacks and compiles them off the page's main thread, gzipped the
-// first time and as the service worker keeps them later), while the page loads its scripts and
-// settles which tab runs the game. A browser without DecompressionStream or workers leaves both to
+// The pictures' package and the game's code are fetched from the moment the page opens, while it
+// settles which tab runs the game, by a worker of the page's own, which also unpacks them: none
+// of it takes the page's main thread, which a phone needs for the title. The first time they
+// come gzipped (a tenth and a third of their size: most of what the title waits for on a slow
+// link); the service worker keeps them unpacked as well, so a later start reads them from its
+// cache as they are. A browser without DecompressionStream or workers leaves both to
 // emscripten's loaders, which fetch the plain files.
 import { describe, progress } from './status.js';
 import { pageState } from './state.js';
 
-// What index.html started: { worker, messages (what it said before this module ran), failed }.
-const early = window.kestrovanBytes;
-const packed = early ? { loaded: {}, total: {}, shown: -1, waiting: {} } : null;
+const packed = typeof DecompressionStream === 'function' && typeof Worker === 'function' &&
+  typeof Blob === 'function' && typeof URL.createObjectURL === 'function'
+  ? { loaded: {}, total: {}, shown: -1, waiting: {} } : null;
 if (packed) {
-  // Resolves to the package's bytes (an ArrayBuffer) and to the compiled code (a
-  // WebAssembly.Module).
-  const sent = (name) => new Promise((resolve, reject) => {
-    packed.waiting[name] = { resolve, reject };
-  });
-  packed.data = sent('kestrovan.data');
-  packed.wasm = sent('kestrovan.wasm');
-  for (const message of early.messages) gameBytesMessage(message);
-  early.worker.onmessage = (event) => gameBytesMessage(event.data);
-  early.worker.onerror = workerFailed;
-  if (early.failed) workerFailed();
+  const kept = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+  try {
+    packed.worker = new Worker(URL.createObjectURL(new Blob(
+      ['(' + fetchGameBytes.toString() + ')();'], { type: 'text/javascript' })));
+    packed.worker.onmessage = (event) => gameBytesMessage(event.data);
+    packed.data = gameBytes('kestrovan.data', kept);
+    packed.wasm = gameBytes('kestrovan.wasm', kept);
+  } catch (error) {
+    packed.data = packed.wasm = Promise.reject(error);
+  }
   // Used or not (another tab may hold the game), a failure is reported only once it matters.
   packed.data.catch(() => {});
   packed.wasm.catch(() => {});
 }
 
-// The worker's own script could not be had: what it was to send never comes.
-function workerFailed() {
-  for (const name of Object.keys(packed.waiting)) {
-    packed.waiting[name].reject(new Error('bytes.js could not be loaded'));
-    delete packed.waiting[name];
-  }
+// Resolves to the unpacked bytes of name (an ArrayBuffer).
+function gameBytes(name, kept) {
+  return new Promise((resolve, reject) => {
+    packed.waiting[name] = { resolve, reject };
+    packed.worker.postMessage({ name, kept, base: location.href });
+  });
 }
 
 function gameBytesMessage(message) {
@@ -44,10 +45,10 @@ function gameBytesMessage(message) {
     return;
   }
   const waiting = packed.waiting[name];
-  if (!waiting) return;
   delete packed.waiting[name];
   if (message.error) waiting.reject(new Error(message.error));
-  else waiting.resolve(message.result);
+  else waiting.resolve(message.bytes);
+  if (Object.keys(packed.waiting).length === 0) packed.worker.terminate();
 }
 
 // The worker: for each name asked, the unpacked bytes, from the service worker's cache when it
@@ -105,28 +106,11 @@ function fetchGameBytes() {
     return new Response(await unpacked(counted(response, name))).arrayBuffer();
   }
 
-  // The game's code compiled: as it streams from the service worker's cache when that keeps it
-  // (the browser may keep the compiled code with it), else from its bytes.
-  async function codeOf(name, kept, base) {
-    if (kept && typeof WebAssembly.compileStreaming === 'function') {
-      const response = await fetch(new URL(name, base)).catch(() => null);
-      if (response && response.ok) {
-        const code = await WebAssembly.compileStreaming(response).catch(() => null);
-        if (code) return code;
-      }
-    }
-    return WebAssembly.compile(await bytesOf(name, kept, base));
-  }
-
   self.onmessage = async (event) => {
-    const { name, kept, code, base } = event.data;
+    const { name, kept, base } = event.data;
     try {
-      if (code) {
-        self.postMessage({ name, result: await codeOf(name, kept, base) });
-      } else {
-        const bytes = await bytesOf(name, kept, base);
-        self.postMessage({ name, result: bytes }, [bytes]);
-      }
+      const bytes = await bytesOf(name, kept, base);
+      self.postMessage({ name, bytes }, [bytes]);
     } catch (error) {
       self.postMessage({ name, error: String((error && error.message) || error) });
     }
@@ -147,63 +131,45 @@ function showPackedProgress() {
   progress.value = shown / 100;
 }
 
-// Loads the game with the Module settings given (emscripten reads window.Module) and starts it
-// once mayRun resolves (the page settled that this tab runs the game); failed(words) hears of a
-// file that could not be had.
-export function loadGame(settings, mayRun, failed) {
+// Loads and starts the game with the Module settings given (emscripten reads window.Module);
+// failed(words) hears of a file that could not be had.
+export function loadGame(settings, failed) {
   window.Module = settings;
+  // "Downloading data... (loaded/total)" while the package loads.
+  settings.setStatus = (text) => {
+    const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+    if (m && +m[2] > 0) progress.value = +m[1] / +m[2];
+  };
   if (!packed) {
-    // "Downloading data... (loaded/total)" while emscripten's loader fetches the package. (Given
-    // a status line, emscripten also starts the game a task later, to show "Running...": the
-    // worker's path has nothing to show and starts it at once.)
-    settings.setStatus = (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m && +m[2] > 0) progress.value = +m[1] / +m[2];
-    };
-    // Emscripten's own loaders start the game as soon as its scripts ran.
-    mayRun.then(() => loadScript('kestrovan.data.js'))
-      .then(() => loadScript('kestrovan.js')).catch(failed);
+    loadScripts(['kestrovan.data.js', 'kestrovan.js'], failed);
     return;
   }
-  // The game's script is read at once, while its bytes come and the tab is settled: nothing of
-  // the game runs before its code is made to run, which waits for all three. The package's loader
-  // takes the unpacked bytes at once when they are there as it runs, so it runs once they are,
-  // and before the game's code is made to run (which starts the game and looks for the package's
-  // files).
+  // The package's loader takes the unpacked bytes at once when they are there as it runs, so it
+  // runs once they are; the game's code is compiled from its unpacked bytes.
   let packageBytes = null;
   settings.getPreloadedPackage = () => {
     const bytes = packageBytes;
     packageBytes = null;
     return bytes;
   };
-  const packageLoaded = packed.data.then((bytes) => {
-    packageBytes = bytes;
-    return loadScript('kestrovan.data.js');
-  });
-  packageLoaded.catch(() => {});
   settings.instantiateWasm = (imports, receive) => {
-    Promise.all([packed.wasm, packageLoaded, mayRun])
-      .then(([module]) => WebAssembly.instantiate(module, imports)
-        .then((instance) => ({ instance, module })))
-      .then((made) => receive(made.instance, made.module), (error) => failed(words(error)));
+    packed.wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receive(result.instance, result.module),
+            (error) => failed(describe(error)));
     return {};
   };
-  loadScript('kestrovan.js').catch(failed);
+  packed.data.then((bytes) => {
+    packageBytes = bytes;
+    loadScripts(['kestrovan.data.js', 'kestrovan.js'], failed);
+  }, (error) => failed(describe(error)));
 }
 
-// What went wrong, in words (loadScript rejects with its own).
-function words(error) {
-  return typeof error === 'string' ? error : describe(error);
-}
-
-// One of emscripten's scripts, as a classic script: they make the game's globals. Resolves once
-// it ran; rejects with the words for a failed load.
-function loadScript(name) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = name;
-    script.onload = () => resolve();
-    script.onerror = () => reject(name + ' is missing');
-    document.body.appendChild(script);
-  });
+// Emscripten's scripts, one after the other, as classic scripts: they make the game's globals.
+function loadScripts(names, failed) {
+  if (names.length === 0) return;
+  const script = document.createElement('script');
+  script.src = names[0];
+  script.onload = () => loadScripts(names.slice(1), failed);
+  script.onerror = () => failed(names[0] + ' is missing');
+  document.body.appendChild(script);
 }

@@ -167,20 +167,9 @@ function startFrames() {
   runFrames(stopped);
 }
 
-// The game is loaded from the start, while the page settles which tab runs it, and runs once
-// this tab may (granted).
-let granted;
-const mayRun = new Promise((resolve) => {
-  granted = resolve;
-});
-
 function startGame() {
   gameStarted = true;
   askToKeepStorage();
-  granted();
-}
-
-function loadTheGame() {
   // SDL's window: its own canvas, never shown; the page draws the picture (frames.js).
   const sdlCanvas = document.createElement('canvas');
   document.getElementById('message').textContent = 'Loading…';
@@ -206,9 +195,7 @@ function loadTheGame() {
     kestDialog: showDialog,
     // The game's sound as the browser's own voices (sound.js).
     kestSound: sound.forGame,
-    // A file that could not be had is told once this tab runs the game (not in a tab that shows
-    // the game is open in another).
-  }, mayRun, (what) => mayRun.then(() => loadError(what)));
+  }, loadError);
 }
 
 window.addEventListener('error', (event) => {
@@ -260,8 +247,4 @@ window.addEventListener('pageshow', (event) => {
 listenToKeys();
 // A page opened from a file says so itself (index.html) where a browser runs its modules at all.
 if (location.protocol === 'file:') enter('load-error');
-else {
-  // The game first: what the lock answers (at once, where it fails) is what the page shows.
-  loadTheGame();
-  takeLock({ granted: startGame, alreadyOpen, refused: lockError, takenOver });
-}
+else takeLock({ granted: startGame, alreadyOpen, refused: lockError, takenOver });

@@ -215,6 +215,7 @@ function open() {
   }
   if (freeBuffers) engineUp.then(makeContext);
   else makeContext();
+  showHint();
 }
 
 function makeContext() {
@@ -317,7 +318,9 @@ function hintText(text, shown) {
 
 function showHint() {
   if (performance.now() < silentUntil) return;
-  const waiting = !!context && gameRunning() && context.state !== 'running';
+  // Also while the context is not made yet: the sound waits for a gesture either way.
+  const waiting = opened && silentWhy === null && gameRunning() &&
+    (!context || context.state !== 'running');
   const tap = coarse && coarse.matches ? 'Tap to start' : 'Click or press a key to start';
   hintText(waiting ? tap : hint.textContent, waiting);
 }
