@@ -16,7 +16,8 @@
 //     as it loads, which starts that engine without holding the page (the first context made
 //     in a browser session otherwise holds the page's main thread while the engine starts: 0.4
 //     to 0.7 s at a phone's speed here), and makes the context when the answer came, or at the
-//     first gesture if that is sooner. Browsers start it only from a gesture: the first touchend, pointerup, click or
+//     first gesture if that is sooner. The sounds are kept from the start either way.
+//   - Browsers start the context only from a gesture: the first touchend, pointerup, click or
 //     keydown resumes it (and still acts in the game), and so does the next one after the
 //     browser suspended it (a call, a locked phone); "Tap to start" shows meanwhile. A voice
 //     struck while it does not run is dropped rather than heard late.
