@@ -6,10 +6,25 @@
 # after the next run; with no folder that takes files the game still runs and says so once;
 # dpkg -r leaves the player's files where they are.
 #   deb_e2e.sh GAME_BINARY BUILD_DIR deb
-# Needs root; skipped (77) otherwise, and when a kestrovan package is installed already.
+# Needs root; skipped (77) otherwise, and when a kestrovan package is installed already. The
+# package is the machine's, not the run's: two runs of this test on one machine take turns (a
+# lock of their own), and dpkg waits while another program holds its own lock (an unattended
+# upgrade, say).
+
+# dpkg with ARGS, tried again for up to two minutes while another program holds dpkg's lock.
+dpkg_waiting() {
+  local tries=0
+  until dpkg "$@" >"$WORK/dpkg.log" 2>&1; do
+    grep -q "lock" "$WORK/dpkg.log" && [ "$tries" -lt 60 ] || return 1
+    tries=$((tries + 1))
+    sleep 2
+  done
+}
 
 case_deb() {
   [ "$(id -u)" = 0 ] || { echo "SKIP: needs root"; exit 77; }
+  exec 9>/run/lock/kestrovan-deb-e2e.lock
+  flock -w 1200 9 || fail "another run of this test held its lock for 20 minutes"
   if dpkg-query -W -f='${Status}' kestrovan 2>/dev/null | grep -q "install ok installed"; then
     echo "SKIP: a kestrovan package is installed on this machine"
     exit 77
@@ -32,7 +47,7 @@ case_deb() {
   home="$(getent passwd "$user" | cut -d: -f6)"
   CLEANUP_USER="$user"
   PACKAGE_INSTALLED=1
-  dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log" >&2; fail "dpkg -i failed"; }
+  dpkg_waiting -i "$deb" || { cat "$WORK/dpkg.log" >&2; fail "dpkg -i failed"; }
   [ -f /usr/share/applications/kestrovan.desktop ] || fail "no desktop entry"
   [ -f /usr/share/icons/hicolor/32x32/apps/kestrovan.png ] || fail "no icon in the hicolor theme"
 
@@ -63,7 +78,7 @@ case_deb() {
   [ "$(grep -c 'will not be saved' "$WORK/run-nowhere/stderr")" = 1 ] ||
     fail "no single word on standard error that nothing is saved"
 
-  dpkg -r kestrovan >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log" >&2; fail "dpkg -r failed"; }
+  dpkg_waiting -r kestrovan || { cat "$WORK/dpkg.log" >&2; fail "dpkg -r failed"; }
   PACKAGE_INSTALLED=""
   [ ! -e /usr/games/kestrovan ] || fail "dpkg -r left the command"
   cmp -s "$data/score.ini" "$WORK/score.before" || fail "the player's scores went with the package"
@@ -82,7 +97,7 @@ run_as_user() {
 CLEANUP_USER=""
 PACKAGE_INSTALLED=""
 remove_package_and_user() {
-  [ -n "$PACKAGE_INSTALLED" ] && dpkg -r kestrovan >/dev/null 2>&1
+  [ -n "$PACKAGE_INSTALLED" ] && dpkg_waiting -r kestrovan
   [ -n "$CLEANUP_USER" ] && userdel --remove "$CLEANUP_USER" >/dev/null 2>&1
   true
 }
