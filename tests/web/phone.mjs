@@ -152,8 +152,18 @@ export async function playByTaps(page, cdp, before, { everyFrames = 12, timeoutM
   const { zones } = await targets(page);
   const all = zones.map((z, i) => ({ x: z.x, y: z.y, id: 10 + i }));
   const starts = new Set();
+  // Only the starts since the last look: the look runs on the page's main thread, in the very
+  // play whose frames it measures, so it hands over no more than it must (not all 4096).
+  let last = -Infinity;
   const collect = async () => {
-    for (const t of await page.evaluate(() => window.kestrovan.frameStarts)) starts.add(t);
+    const fresh = await page.evaluate((after) => {
+      const all = window.kestrovan.frameStarts;
+      let from = all.length;
+      while (from > 0 && all[from - 1] > after) --from;
+      return all.slice(from);
+    }, last);
+    for (const t of fresh) starts.add(t);
+    if (fresh.length) last = fresh[fresh.length - 1];
   };
   const deadline = Date.now() + timeoutMs;
   let lastCheck = 0;
