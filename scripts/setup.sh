@@ -115,8 +115,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip unzip nsis icoutils wi
                   fonts-wine xvfb openbox wmctrl xdotool x11-utils)
 # The browser build: Debian's emscripten (with node, from nodejs), apt-get source's unpacker, the
 # Ogg Vorbis encoder for the page's sounds (vorbis-tools) and the decoder the game compiles in
-# (libstb-dev's stb_vorbis), and Chromium and Firefox ESR for its tests.
-WEB_PACKAGES=(emscripten nodejs dpkg-dev chromium firefox-esr vorbis-tools libstb-dev)
+# (libstb-dev's stb_vorbis), esbuild to bundle the page's modules into one script, and Chromium
+# and Firefox ESR for its tests.
+WEB_PACKAGES=(emscripten nodejs dpkg-dev chromium firefox-esr vorbis-tools libstb-dev esbuild)
 
 # build_release [extra cmake options]: the release build with the generated content, brought up
 # to date (an incremental build: nothing is redone when nothing changed). The other builds take

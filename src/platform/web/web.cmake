@@ -1,7 +1,7 @@
 # web.cmake: the browser build's own targets, included by the top-level CMakeLists.txt under
 # emscripten. Everything lands in the build folder, which is the page a static server serves:
-#   index.html and the page's modules (KEST_WEB_PAGE_FILES; page.js imports the others): the
-#                               page, our own (not emscripten's shell)
+#   index.html and page.js      the page, our own (not emscripten's shell); page.js is the
+#                               page's modules bundled into one script (KEST_WEB_PAGE_FILES)
 #   kestrovan.js, kestrovan.wasm the game; kestrovan.wasm.gz the same, gzipped, which the page
 #                               fetches where the browser can unpack it
 #   kestrovan.data(.js)         the pictures (image/ of KEST_CONTENT_DIR at /kestrovan) and
@@ -23,26 +23,32 @@ set(KEST_WEB_DATA_DIR /kestrovan-data)
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/process.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              KEST_WEB_DATA_DIR="${KEST_WEB_DATA_DIR}")
 
-# The page's files, copied whenever they change; the service worker keeps the same list.
-set(KEST_WEB_PAGE_FILES index.html page.js state.js status.js lock.js storage.js keys.js frames.js
-    loader.js memory.js layout.js touch-zones.js sound.js content.js songs.js
-    manifest.webmanifest)
-# index.html asks for every module at once (modulepreload): a module found only when the one that
-# imports it has arrived costs a round trip more, even from the service worker's cache.
-set(KEST_WEB_MODULE_PRELOADS "")
-foreach(file ${KEST_WEB_PAGE_FILES})
-  if(file MATCHES "\\.js$")
-    string(APPEND KEST_WEB_MODULE_PRELOADS "<link rel=\"modulepreload\" href=\"${file}\">\n")
-  endif()
-endforeach()
-string(STRIP "${KEST_WEB_MODULE_PRELOADS}" KEST_WEB_MODULE_PRELOADS)
-foreach(file ${KEST_WEB_PAGE_FILES})
+# The page's files, as the page serves them; the service worker keeps the same list.
+set(KEST_WEB_PAGE_FILES index.html page.js manifest.webmanifest)
+foreach(file index.html manifest.webmanifest)
   if(file STREQUAL "index.html")
     configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} @ONLY)
   else()
     configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
   endif()
 endforeach()
+# The page's code is written as modules (page.js imports the others) and served as one classic
+# script, bundled by esbuild (Debian's): a browser keeps the compiled code of a classic script its
+# service worker cached at install and uses it from the second visit on, while modules are
+# compiled again then, one request each (bench/README.md has the figures). "use strict" keeps the
+# modules' strict rules for the bundle.
+set(KEST_WEB_PAGE_MODULES page.js state.js status.js lock.js storage.js keys.js frames.js loader.js
+    memory.js layout.js touch-zones.js sound.js content.js songs.js)
+list(TRANSFORM KEST_WEB_PAGE_MODULES PREPEND ${KEST_WEB_PAGE_DIR}/)
+find_program(KEST_ESBUILD esbuild REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/page.js
+  COMMAND ${KEST_ESBUILD} ${KEST_WEB_PAGE_DIR}/page.js --bundle --format=iife --log-level=warning
+          "--banner:js=\"use strict\";" --outfile=${CMAKE_BINARY_DIR}/page.js
+  DEPENDS ${KEST_WEB_PAGE_MODULES}
+  COMMENT "Bundling the page's modules"
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.js)
 list(JOIN KEST_WEB_PAGE_FILES "\n" KEST_WEB_PAGE_LIST)
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${KEST_WEB_PAGE_LIST}\n")
 
@@ -130,4 +136,4 @@ add_custom_target(web_offline ALL
           ${KEST_WEB_PAGE_DIR}/sw.js.in
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Making the service worker")
-add_dependencies(web_offline kestrovan web_package web_icons)
+add_dependencies(web_offline kestrovan web_package web_icons web_page)
