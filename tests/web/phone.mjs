@@ -157,10 +157,10 @@ export async function playByTaps(page, cdp, before, { everyFrames = 12, timeoutM
   let last = -Infinity;
   const collect = async () => {
     const fresh = await page.evaluate((after) => {
-      const all = window.kestrovan.frameStarts;
-      let from = all.length;
-      while (from > 0 && all[from - 1] > after) --from;
-      return all.slice(from);
+      const kept = window.kestrovan.frameStarts;
+      let from = kept.length;
+      while (from > 0 && kept[from - 1] > after) --from;
+      return kept.slice(from);
     }, last);
     for (const t of fresh) starts.add(t);
     if (fresh.length) last = fresh[fresh.length - 1];

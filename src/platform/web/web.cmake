@@ -25,13 +25,9 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/process.cpp APPEND PROPERTY COMPIL
 
 # The page's files, as the page serves them; the service worker keeps the same list.
 set(KEST_WEB_PAGE_FILES index.html page.js manifest.webmanifest)
-foreach(file index.html manifest.webmanifest)
-  if(file STREQUAL "index.html")
-    configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} @ONLY)
-  else()
-    configure_file(${KEST_WEB_PAGE_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
-  endif()
-endforeach()
+configure_file(${KEST_WEB_PAGE_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+configure_file(${KEST_WEB_PAGE_DIR}/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest
+               COPYONLY)
 # The page's code is written as modules (page.js imports the others) and served as one classic
 # script, bundled by esbuild (Debian's): a browser keeps the compiled code of a classic script its
 # service worker cached at install and uses it from the second visit on, while modules are
